@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <chrono>
+#include <stdexcept>
+
+// Bounds on one fetch, so that a dead or hostile server cannot hang or flood the program.
+struct FetchLimits {
+    std::chrono::milliseconds connect_timeout{15000};
+    // The fetch fails when no byte arrives for this long.
+    std::chrono::milliseconds stall_timeout{30000};
+    long max_redirects = 10;
+    // Applies to the decompressed body.
+    qint64 max_body_bytes = 64LL * 1024 * 1024;
+};
+
+struct HttpResponse {
+    long status = 0;
+    QByteArray body; // decompressed
+};
+
+// A fetch that got no usable answer; what() is a short reason for the user.
+class FetchError : public std::runtime_error {
+public:
+    FetchError(QString url, const QString &reason);
+    const QString &url() const { return url_; }
+    QString reason() const { return QString::fromUtf8(what()); }
+
+private:
+    QString url_;
+};
+
+using HeaderFields = QList<QPair<QByteArray, QByteArray>>;
+
+// A synchronous GET on a fresh connection: redirects followed, compressed bodies
+// decompressed, any status accepted, no cookies. Sends exactly the given header fields
+// besides those the HTTP client adds itself. Throws FetchError when no answer arrives.
+HttpResponse http_get(const QString &url, const HeaderFields &headers,
+                      const FetchLimits &limits = {});

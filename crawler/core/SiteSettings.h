@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The two base addresses of the course site and its video-information service,
+// scheme and host with no trailing "/".
+struct SiteSettings {
+    QString course_site_base;
+    QString video_service_base;
+
+    // Reads each address from the environment (QUORLEN_COURSE_SITE_BASE,
+    // QUORLEN_VIDEO_SERVICE_BASE), else from quorlen.ini in ini_folder (keys
+    // course_site_base, video_service_base), else from the build's default. A trailing "/"
+    // is removed once, with a console warning.
+    static SiteSettings load(const QString &ini_folder);
+
+    // The settings of this process: the build's defaults until set_current is called.
+    static const SiteSettings &current();
+    static void set_current(const SiteSettings &settings);
+};
