@@ -1,0 +1,55 @@
+#include "SiteSettings.h"
+
+#include "Console.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+QString read_setting(const char *environment_variable, const QString &key,
+                     const QString &ini_path, const QString &build_default)
+{
+    QString value;
+    if (qEnvironmentVariableIsSet(environment_variable))
+        value = qEnvironmentVariable(environment_variable).trimmed();
+    else if (QFileInfo::exists(ini_path))
+        value = QSettings(ini_path, QSettings::IniFormat).value(key, build_default).toString().trimmed();
+    else
+        value = build_default;
+
+    if (value.endsWith('/')) {
+        value.chop(1);
+        console::write_line(QStringLiteral("设置 %1 末尾的“/”已去掉：%2").arg(key, value));
+    }
+    return value;
+}
+
+SiteSettings &process_settings()
+{
+    static SiteSettings settings{QStringLiteral(QUORLEN_DEFAULT_COURSE_SITE_BASE),
+                                 QStringLiteral(QUORLEN_DEFAULT_VIDEO_SERVICE_BASE)};
+    return settings;
+}
+
+} // namespace
+
+SiteSettings SiteSettings::load(const QString &ini_folder)
+{
+    const QString ini_path = QDir(ini_folder).filePath(QStringLiteral("quorlen.ini"));
+    return {read_setting("QUORLEN_COURSE_SITE_BASE", QStringLiteral("course_site_base"), ini_path,
+                         QStringLiteral(QUORLEN_DEFAULT_COURSE_SITE_BASE)),
+            read_setting("QUORLEN_VIDEO_SERVICE_BASE", QStringLiteral("video_service_base"),
+                         ini_path, QStringLiteral(QUORLEN_DEFAULT_VIDEO_SERVICE_BASE))};
+}
+
+const SiteSettings &SiteSettings::current()
+{
+    return process_settings();
+}
+
+void SiteSettings::set_current(const SiteSettings &settings)
+{
+    process_settings() = settings;
+}
