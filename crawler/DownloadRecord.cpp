@@ -1,0 +1,65 @@
+// The save-folder tree and the record file "ydown.txt" of the dispatcher.
+#include "IdmDown.h"
+
+#include "Console.h"
+#include "RecordText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString IdmDown::record_path() const
+{
+    return download_path + QStringLiteral("/ydown.txt");
+}
+
+QString IdmDown::create_dir(const QString &path)
+{
+    const QString joined = download_path + '/' + path;
+    const QFileInfo existing(joined);
+    // Something that is not a folder in the subject folder's place would swallow every
+    // download of the subject without a word.
+    if (existing.exists() ? !existing.isDir() : !QDir().mkpath(joined))
+        throw FolderError(QStringLiteral("无法创建文件夹：%1\n该学科已跳过。").arg(joined));
+    return joined;
+}
+
+void IdmDown::create_write_txt(const QString &subject)
+{
+    const QString path = record_path();
+    const auto cannot_write = [&] {
+        return RecordError(QStringLiteral("无法写入下载记录：%1\n该课程已跳过。").arg(path));
+    };
+    const QString console_line = QStringLiteral("开始写入爬取记录：\n") + subject;
+
+    QFile record(path);
+    if (!record.exists()) {
+        if (!record.open(QIODevice::WriteOnly | QIODevice::Text))
+            throw cannot_write();
+        console::write_line(console_line);
+    } else {
+        console::write_line(console_line);
+        if (!record.open(QIODevice::Append | QIODevice::Text))
+            throw cannot_write();
+    }
+    const QByteArray line = subject.toUtf8() + '\n';
+    if (record.write(line) != line.size() || !record.flush())
+        throw cannot_write();
+}
+
+bool IdmDown::exist_id(const QString &subject_id)
+{
+    const QString path = record_path();
+    QFile record(path);
+    if (!record.exists()) {
+        if (!record.open(QIODevice::WriteOnly | QIODevice::Text))
+            throw RecordError(QStringLiteral("无法创建下载记录：%1\n该课程已跳过。").arg(path));
+        return false;
+    }
+    if (!record.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw RecordError(QStringLiteral("无法读取下载记录：%1\n该课程已跳过。").arg(path));
+    const QByteArray content = record.readAll();
+    if (record.error() != QFileDevice::NoError)
+        throw RecordError(QStringLiteral("无法读取下载记录：%1\n该课程已跳过。").arg(path));
+    return record_text_holds(content, subject_id);
+}

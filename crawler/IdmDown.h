@@ -1,36 +1,38 @@
 #pragma once
 
+#include "CourseDictionary.h"
 #include "HtmlDocument.h"
 #include "HttpClient.h"
 #include "JsonValue.h"
 
-#include <QMap>
 #include <QString>
-#include <QStringList>
 
 #include <chrono>
+#include <stdexcept>
 #include <variant>
 
 class QPushButton;
 class QWidget;
 
-// Course id to cleaned course title, in the order of first insertion; storing an id that
-// is already present replaces its title and keeps its place.
-class CourseDictionary {
-public:
-    void insert(const QString &course_id, const QString &title);
-    const QStringList &ids() const { return ids_; }
-    QString title(const QString &course_id) const { return titles_.value(course_id); }
-    bool isEmpty() const { return ids_.isEmpty(); }
-    int size() const { return ids_.size(); }
-
-private:
-    QStringList ids_;
-    QMap<QString, QString> titles_;
-};
-
 // A page as the fetcher hands it back: an HTML document, or the video information.
 using ParsedPage = std::variant<HtmlDocument, JsonValue>;
+
+// A failure the dispatcher reports to the user; what() holds the message as UTF-8.
+class DispatchError : public std::runtime_error {
+public:
+    explicit DispatchError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A subject folder that cannot be made; the run reports it and skips the subject.
+class FolderError : public DispatchError {
+    using DispatchError::DispatchError;
+};
+
+// A record file that cannot be made, read or written; the course is skipped.
+class RecordError : public DispatchError {
+    using DispatchError::DispatchError;
+};
 
 // The dispatcher of one download run: it makes the subject folders, reads course lists,
 // resolves each course to its video, hands it to the download manager and keeps the
@@ -40,7 +42,7 @@ public:
     IdmDown(QString download_path, QString idm, QPushButton *btn_down);
 
     // Save folder + "/" + path, created with its missing parents when nothing is there.
-    // Returns the joined path; throws FolderError when the folder cannot be made.
+    // Returns the joined path; throws FolderError when no folder can be there.
     QString create_dir(const QString &path);
     // Appends one record line; throws RecordError when the record cannot be written.
     void create_write_txt(const QString &subject);
@@ -52,10 +54,10 @@ public:
     ParsedPage get_html(const QString &url, bool flag = true);
 
     // Fills dict_course from the list page at url and, for the first page (p == 1),
-    // from every further page.
+    // from every further page, last page first.
     void get_video_url(CourseDictionary &dict_course, const QString &url, int p);
 
-    // Resolves one course to its video and hands it to the download manager.
+    // Resolves one course to its video, records it and hands it to the download manager.
     void get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                      const QString &path);
 
@@ -63,13 +65,19 @@ public:
     void down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
                           const QString &subject_name, const QString &path);
 
-    // Test seams; the program keeps the defaults.
+    // Seams for the tests; the program keeps the defaults.
     void set_fetch_limits(const FetchLimits &limits) { fetch_limits = limits; }
     void set_hand_off_pauses(std::chrono::milliseconds before_start,
                              std::chrono::milliseconds after_end);
 
 private:
+    void read_list_pages(CourseDictionary &dict_course, const QString &url, int p);
+    void hand_off(const JsonValue &video_information, const QString &subject_id,
+                  const QString &title, const QString &path);
+    void start_download_manager(const QString &mp4_address, const QString &path,
+                                const QString &title) const;
     void show_information(const QString &text) const;
+    void show_fetch_failure(const FetchError &error) const;
     QString record_path() const;
 
     QString download_path;
@@ -80,18 +88,4 @@ private:
     FetchLimits fetch_limits;
     std::chrono::milliseconds pause_before_start{200};
     std::chrono::milliseconds pause_after_end{1000};
-};
-
-// A subject folder that cannot be made; the run reports it and skips the subject.
-class FolderError : public std::runtime_error {
-public:
-    explicit FolderError(const QString &path);
-    const QString path;
-};
-
-// A record file that cannot be made, read or written.
-class RecordError : public std::runtime_error {
-public:
-    explicit RecordError(const QString &path);
-    const QString path;
 };
