@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <optional>
+
 class HtmlDocument;
 
 // Where a course's video is: its id on the play page and its file address in the

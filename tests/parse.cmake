@@ -1,0 +1,8 @@
+# The page parsers: HTML document, JSON value, video location, course link, record text.
+quorlen_add_test(parse_test
+    HtmlDocumentTest.cpp
+    JsonValueTest.cpp
+    VideoLocationTest.cpp
+    CourseLinkTest.cpp
+    RecordTextTest.cpp
+    LIBS quorlen_core)
