@@ -25,6 +25,9 @@ TEST(RecordTextTest, IdIsAnExactSubstringOfTheWholeRecord)
         {"\xe4\xb8" "ABC" "\xf0\x9f\x98", "ABC", true},
         {"\xc3" "ABC", "ABC", true},
         {"\xe4\xb8" "ABC", QStringLiteral("\ufffdABC"), true},
+        {QByteArray("first\0secondABC\n", 16), "ABC", true},
+        {QByteArray("\0", 1), QString(QChar(0)), true},
+        {QByteArray(), QString(QChar(0)), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.content.toHex().toStdString() + " / " + c.id.toStdString());
