@@ -1,0 +1,249 @@
+#include "CourseSite.h"
+
+#include "CatalogPages.h"
+#include "ReplyWriter.h"
+#include "StopSignal.h"
+
+#include <httplib.h>
+
+#include <QHash>
+
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <variant>
+
+namespace site_double {
+
+namespace {
+
+// Header fields that cpp-httplib adds to a request itself.
+bool is_added_by_server(const std::string &name)
+{
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
+        || name == "LOCAL_PORT";
+}
+
+LoggedRequest logged(const httplib::Request &request)
+{
+    LoggedRequest entry;
+    entry.method = QByteArray::fromStdString(request.method);
+    entry.target = QString::fromStdString(request.target);
+    for (const auto &[name, value] : request.headers) {
+        if (!is_added_by_server(name))
+            entry.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+    }
+    return entry;
+}
+
+} // namespace
+
+bool LoggedRequest::has_header(const QByteArray &name) const
+{
+    for (const auto &field : headers) {
+        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QByteArray LoggedRequest::header(const QByteArray &name) const
+{
+    for (const auto &field : headers) {
+        if (field.first.compare(name, Qt::CaseInsensitive) == 0)
+            return field.second;
+    }
+    return {};
+}
+
+struct CourseSite::Server {
+    using Reply = std::variant<CannedAnswer, Fault>;
+
+    void serve(const httplib::Request &request, httplib::Response &response);
+    Reply reply_for(const QString &target) const;
+
+    httplib::Server http;
+    std::thread listener;
+    StopSignal stop;
+    quint16 port = 0;
+    QString base_url;
+
+    mutable std::mutex mutex;
+    Catalog catalog{QString()};
+    QHash<QString, CannedAnswer> answers;
+    QHash<QString, Fault> faults;
+    QVector<LoggedRequest> log;
+};
+
+void CourseSite::Server::serve(const httplib::Request &request, httplib::Response &response)
+{
+    const LoggedRequest entry = logged(request);
+    Reply reply = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.append(entry);
+        return reply_for(entry.target);
+    }();
+    if (const Fault *fault = std::get_if<Fault>(&reply))
+        write_fault(response, *fault, request.target, stop);
+    else
+        write_answer(response, std::get<CannedAnswer>(reply));
+}
+
+CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target) const
+{
+    if (const auto fault = faults.constFind(target); fault != faults.cend())
+        return *fault;
+    if (const auto answer = answers.constFind(target); answer != answers.cend())
+        return *answer;
+    if (auto answer = catalog.answer(target))
+        return *answer;
+    return CannedAnswer::html(catalog_pages::not_found_page(), 404);
+}
+
+CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
+{
+    httplib::Server &http = server_->http;
+    // One request per connection and short socket waits keep shutdown prompt: a worker
+    // never idles on a kept-alive connection.
+    http.set_keep_alive_max_count(1);
+    http.set_keep_alive_timeout(1);
+    http.set_read_timeout(2);
+    http.set_write_timeout(2);
+    // Requests held back by faults each occupy a worker.
+    http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    http.set_pre_routing_handler([server = server_.get()](const httplib::Request &request,
+                                                          httplib::Response &response) {
+        server->serve(request, response);
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
+    const std::string host = "127.0.0.1";
+    const int bound = port == 0 ? http.bind_to_any_port(host)
+                                : (http.bind_to_port(host, port) ? port : -1);
+    if (bound <= 0)
+        throw std::runtime_error("course site double: cannot listen on " + host + ":"
+                                 + std::to_string(port));
+    server_->port = static_cast<quint16>(bound);
+    server_->base_url = QStringLiteral("http://127.0.0.1:%1").arg(bound);
+    server_->catalog = Catalog(server_->base_url);
+
+    server_->listener = std::thread([&http] { http.listen_after_bind(); });
+    while (!http.is_running())
+        std::this_thread::yield();
+}
+
+CourseSite::~CourseSite()
+{
+    server_->stop.raise();
+    server_->http.stop();
+    server_->listener.join();
+}
+
+quint16 CourseSite::port() const
+{
+    return server_->port;
+}
+
+QString CourseSite::base_url() const
+{
+    return server_->base_url;
+}
+
+QString CourseSite::url(const QString &target) const
+{
+    return server_->base_url + target;
+}
+
+void CourseSite::add_subject(const QString &grade_guid, const QString &subject_guid,
+                             const QVector<QVector<Course>> &pages)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->catalog.add_subject(grade_guid, subject_guid, pages);
+}
+
+void CourseSite::set_pager_value(const QString &grade_guid, const QString &subject_guid,
+                                 const std::optional<QString> &data_maxpages)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->catalog.set_pager_value(grade_guid, subject_guid, data_maxpages);
+}
+
+void CourseSite::set_media_bytes(const QByteArray &bytes)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->catalog.set_media_bytes(bytes);
+}
+
+QString CourseSite::video_id(const QString &course_id) const
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    return server_->catalog.video_id(course_id);
+}
+
+QString CourseSite::mp4_url(const QString &course_id) const
+{
+    return url(target_of(course_id, CoursePiece::Media));
+}
+
+QString CourseSite::target_of(const QString &course_id, CoursePiece piece) const
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    return server_->catalog.target_of(course_id, piece);
+}
+
+QString CourseSite::list_page_target(const QString &grade_guid, const QString &subject_guid,
+                                     std::optional<int> page_index)
+{
+    QString target = QStringLiteral("/?OrderBy=new&gid=") + grade_guid
+        + QStringLiteral("&sid=") + subject_guid;
+    if (page_index)
+        target += QStringLiteral("&pageIndex=") + QString::number(*page_index);
+    return target;
+}
+
+void CourseSite::set_answer(const QString &target, const CannedAnswer &answer)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->answers.insert(target, answer);
+}
+
+void CourseSite::override_course(const QString &course_id, CoursePiece piece,
+                                 const CannedAnswer &answer)
+{
+    set_answer(target_of(course_id, piece), answer);
+}
+
+void CourseSite::set_fault(const QString &target, const Fault &fault)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->faults.insert(target, fault);
+}
+
+void CourseSite::clear_target(const QString &target)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->answers.remove(target);
+    server_->faults.remove(target);
+}
+
+QVector<LoggedRequest> CourseSite::requests() const
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    return server_->log;
+}
+
+QStringList CourseSite::requested_targets() const
+{
+    QStringList targets;
+    for (const LoggedRequest &request : requests())
+        targets.append(request.target);
+    return targets;
+}
+
+void CourseSite::clear_requests()
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->log.clear();
+}
+
+} // namespace site_double

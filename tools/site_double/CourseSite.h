@@ -1,0 +1,95 @@
+#pragma once
+
+#include "CannedAnswer.h"
+#include "Catalog.h"
+#include "Fault.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+namespace site_double {
+
+// One request as the double received it.
+struct LoggedRequest {
+    QByteArray method;
+    // Path and query exactly as sent in the request line.
+    QString target;
+    // Every header field the client sent, names as sent, sorted by name (the server does
+    // not keep their order on the wire).
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    bool has_header(const QByteArray &name) const;
+    // The first value of the field, the name compared without regard to case.
+    QByteArray header(const QByteArray &name) const;
+};
+
+// The course site and its video-information service in one HTTP server on 127.0.0.1,
+// running on its own threads from construction to destruction. Every method may be called
+// from any thread.
+//
+// For a request target (path and query as sent) it answers, first match wins:
+//   1. a fault set with set_fault;
+//   2. a canned answer set with set_answer or override_course;
+//   3. the catalog: "/Course/Index", the list pages of every subject (an unknown subject is
+//      an empty one), the course page, play page, video information and video file of every
+//      course added;
+//   4. a 404 page.
+// It never compresses a body itself; only canned gzip answers and gzip bombs arrive
+// compressed.
+class CourseSite {
+public:
+    // Port 0 takes a free port. Throws std::runtime_error when the port cannot be bound.
+    explicit CourseSite(quint16 port = 0);
+    // Stops at once, also while requests are held back by faults.
+    ~CourseSite();
+    CourseSite(const CourseSite &) = delete;
+    CourseSite &operator=(const CourseSite &) = delete;
+
+    quint16 port() const;
+    // "http://127.0.0.1:<port>": the course site base and the video service base at once.
+    QString base_url() const;
+    // base_url() followed by target.
+    QString url(const QString &target) const;
+
+    // Catalog.
+    void add_subject(const QString &grade_guid, const QString &subject_guid,
+                     const QVector<QVector<Course>> &pages);
+    void set_pager_value(const QString &grade_guid, const QString &subject_guid,
+                         const std::optional<QString> &data_maxpages);
+    // The bytes of every video file; a short text by default.
+    void set_media_bytes(const QByteArray &bytes);
+    QString video_id(const QString &course_id) const;
+    // The address the video information gives for the course's video.
+    QString mp4_url(const QString &course_id) const;
+    // Where the catalog serves a piece of a course.
+    QString target_of(const QString &course_id, CoursePiece piece) const;
+    // "/?OrderBy=new&gid=<grade>&sid=<subject>", followed by "&pageIndex=<n>" for a page.
+    static QString list_page_target(const QString &grade_guid, const QString &subject_guid,
+                                    std::optional<int> page_index = std::nullopt);
+
+    // Canned answers and faults, by exact target.
+    void set_answer(const QString &target, const CannedAnswer &answer);
+    void override_course(const QString &course_id, CoursePiece piece,
+                         const CannedAnswer &answer);
+    void set_fault(const QString &target, const Fault &fault);
+    // Removes the answer and the fault set for target; the catalog answers again.
+    void clear_target(const QString &target);
+
+    // Request log, in order of arrival.
+    QVector<LoggedRequest> requests() const;
+    QStringList requested_targets() const;
+    void clear_requests();
+
+private:
+    struct Server;
+    std::unique_ptr<Server> server_;
+};
+
+} // namespace site_double

@@ -1,0 +1,99 @@
+#include "ReplyWriter.h"
+
+#include "StopSignal.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+
+namespace site_double {
+
+namespace {
+
+constexpr size_t chunk_size = 64 * 1024;
+
+void send_body(httplib::Response &response, const QByteArray &body,
+               const QByteArray &content_type)
+{
+    if (body.isEmpty()) {
+        response.set_header("Content-Type", content_type.toStdString());
+        return;
+    }
+    response.set_content_provider(
+        static_cast<size_t>(body.size()), content_type.toStdString(),
+        [body](size_t offset, size_t length, httplib::DataSink &sink) {
+            return sink.write(body.constData() + offset, std::min(length, chunk_size));
+        });
+}
+
+} // namespace
+
+void write_answer(httplib::Response &response, const CannedAnswer &answer)
+{
+    response.status = answer.status;
+    if (!answer.location.isEmpty())
+        response.set_header("Location", answer.location.toStdString());
+    if (answer.gzip_encoded)
+        response.set_header("Content-Encoding", "gzip");
+    send_body(response, answer.body, answer.content_type);
+}
+
+void write_fault(httplib::Response &response, const Fault &fault, const std::string &target,
+                 const StopSignal &stop)
+{
+    const std::string html = "text/html; charset=utf-8";
+    // A provider that fails at once makes cpp-httplib drop the connection.
+    const auto drop_connection = [](size_t, size_t, httplib::DataSink &) { return false; };
+
+    response.status = 200;
+    switch (fault.kind()) {
+    case Fault::Kind::NeverAnswer:
+        stop.wait();
+        response.set_content_provider(1, html, drop_connection);
+        return;
+    case Fault::Kind::Drip: {
+        const QByteArray body = fault.body();
+        const auto pause = fault.per_byte();
+        if (body.isEmpty())
+            return send_body(response, body, QByteArray::fromStdString(html));
+        response.set_content_provider(
+            static_cast<size_t>(body.size()), html,
+            [body, pause, &stop](size_t offset, size_t, httplib::DataSink &sink) {
+                return !stop.wait_for(pause) && sink.write(body.constData() + offset, 1);
+            });
+        return;
+    }
+    case Fault::Kind::CutOff: {
+        const QByteArray sent = fault.body();
+        response.set_content_provider(
+            static_cast<size_t>(fault.length()), html,
+            [sent](size_t offset, size_t, httplib::DataSink &sink) {
+                if (offset < static_cast<size_t>(sent.size()))
+                    sink.write(sent.constData() + offset, sent.size() - offset);
+                // Failing here ends the body short of its announced length.
+                return false;
+            });
+        return;
+    }
+    case Fault::Kind::RedirectLoop:
+        response.status = 302;
+        response.set_header("Location", target);
+        return;
+    case Fault::Kind::HugeBody: {
+        const QByteArray filler(static_cast<int>(chunk_size), 'x');
+        response.set_content_provider(
+            static_cast<size_t>(fault.length()), html,
+            [filler, &stop](size_t, size_t length, httplib::DataSink &sink) {
+                return !stop.raised()
+                    && sink.write(filler.constData(), std::min(length, chunk_size));
+            });
+        return;
+    }
+    case Fault::Kind::GzipBomb:
+        response.set_header("Content-Encoding", "gzip");
+        send_body(response, fault.body(), "application/octet-stream");
+        return;
+    }
+}
+
+} // namespace site_double
