@@ -1,0 +1,231 @@
+#include "HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct EasyCleanup {
+    void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
+};
+struct ListCleanup {
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+using Easy = std::unique_ptr<CURL, EasyCleanup>;
+using Multi = std::unique_ptr<CURLM, MultiCleanup>;
+using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
+
+// What one transfer gathers while curl runs it.
+struct Transfer {
+    QByteArray body;
+    qint64 max_body_bytes = 0;
+    bool over_limit = false;
+    Clock::time_point last_activity = Clock::now();
+};
+
+size_t take_body(char *data, size_t size, size_t count, void *user)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    const size_t length = size * count;
+    transfer->last_activity = Clock::now();
+    if (transfer->body.size() + static_cast<qint64>(length) > transfer->max_body_bytes) {
+        transfer->over_limit = true;
+        return 0; // any other count than the one given makes curl stop with a write error
+    }
+    transfer->body.append(data, static_cast<int>(length));
+    return length;
+}
+
+size_t note_header(char *, size_t size, size_t count, void *user)
+{
+    static_cast<Transfer *>(user)->last_activity = Clock::now();
+    return size * count;
+}
+
+// "64 MiB", "512 KiB", "1000 字节": the body limit as the user reads it.
+QString size_text(qint64 bytes)
+{
+    constexpr qint64 kib = 1024;
+    constexpr qint64 mib = kib * kib;
+    if (bytes >= mib && bytes % mib == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / mib);
+    if (bytes >= kib && bytes % kib == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / kib);
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+QString reason_for(CURLcode code, const char *curl_detail, const Transfer &transfer,
+                   const FetchLimits &limits)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("找不到服务器");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("无法连接服务器");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("连接超时");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("重定向次数过多");
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("服务器在传输中断开了连接");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("服务器没有返回任何内容");
+    case CURLE_BAD_CONTENT_ENCODING:
+        return QStringLiteral("页面内容无法解压");
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("网址无效");
+    case CURLE_WRITE_ERROR:
+        if (transfer.over_limit)
+            return QStringLiteral("页面内容超过 ") + size_text(limits.max_body_bytes);
+        break;
+    default:
+        break;
+    }
+    if (curl_detail[0] != '\0')
+        return QString::fromUtf8(curl_detail);
+    return QString::fromUtf8(curl_easy_strerror(code));
+}
+
+void initialise_curl(const QString &url)
+{
+    // Function-local statics are initialised once, also when threads race to it.
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (initialised != CURLE_OK)
+        throw FetchError(url, QStringLiteral("网络功能无法启动：")
+                                  + QString::fromUtf8(curl_easy_strerror(initialised)));
+}
+
+// Exactly the given fields; an Accept that the caller leaves out is removed, not
+// defaulted by curl.
+HeaderList header_list(const HeaderFields &headers)
+{
+    curl_slist *list = nullptr;
+    bool has_accept = false;
+    const auto append = [&list](const QByteArray &line) {
+        curl_slist *longer = curl_slist_append(list, line.constData());
+        if (!longer)
+            throw std::bad_alloc();
+        list = longer;
+    };
+    for (const auto &[name, value] : headers) {
+        has_accept = has_accept || name.compare("Accept", Qt::CaseInsensitive) == 0;
+        // "Name;" is curl's way of sending a field with an empty value.
+        append(value.isEmpty() ? name + ';' : name + ": " + value);
+    }
+    if (!has_accept)
+        append("Accept:");
+    return HeaderList(list);
+}
+
+// Keeps an easy handle on a multi handle while it lives.
+class Attachment {
+public:
+    Attachment(CURLM *multi, CURL *easy) : multi_(multi), easy_(easy)
+    {
+        curl_multi_add_handle(multi_, easy_);
+    }
+    ~Attachment() { curl_multi_remove_handle(multi_, easy_); }
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+private:
+    CURLM *multi_;
+    CURL *easy_;
+};
+
+// Runs the transfer on a multi handle of its own, so that the wait for data can be cut
+// short as soon as the server has been silent for longer than the stall limit.
+CURLcode perform(CURL *easy, const Transfer &transfer, const FetchLimits &limits,
+                 const QString &url)
+{
+    const Multi multi(curl_multi_init());
+    if (!multi)
+        throw std::bad_alloc();
+    const Attachment attachment(multi.get(), easy);
+
+    for (;;) {
+        int running = 0;
+        CURLMcode status = curl_multi_perform(multi.get(), &running);
+        if (status != CURLM_OK)
+            throw FetchError(url, QString::fromUtf8(curl_multi_strerror(status)));
+        if (running == 0)
+            break;
+
+        const auto silent_for = Clock::now() - transfer.last_activity;
+        if (silent_for >= limits.stall_timeout)
+            throw FetchError(url, QStringLiteral("服务器长时间没有响应"));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            limits.stall_timeout - silent_for);
+        status = curl_multi_poll(multi.get(), nullptr, 0,
+                                 static_cast<int>(std::max<qint64>(1, left.count())), nullptr);
+        if (status != CURLM_OK)
+            throw FetchError(url, QString::fromUtf8(curl_multi_strerror(status)));
+    }
+
+    int queued = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            return message->data.result;
+    }
+    return CURLE_FAILED_INIT;
+}
+
+} // namespace
+
+FetchError::FetchError(QString url, const QString &reason)
+    : std::runtime_error(reason.toStdString()), url_(std::move(url))
+{
+}
+
+HttpResponse http_get(const QString &url, const HeaderFields &headers, const FetchLimits &limits)
+{
+    initialise_curl(url);
+    Easy easy(curl_easy_init());
+    if (!easy)
+        throw FetchError(url, QStringLiteral("网络功能无法启动"));
+
+    Transfer transfer;
+    transfer.max_body_bytes = limits.max_body_bytes;
+    const HeaderList header_fields = header_list(headers);
+    const QByteArray address = url.toUtf8();
+    char curl_detail[CURL_ERROR_SIZE] = {};
+
+    CURL *handle = easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
+    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.max_redirects);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_fields.get());
+    // The empty text asks for every coding curl can decode, and has it decoded.
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(limits.connect_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, curl_detail);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+
+    const CURLcode result = perform(handle, transfer, limits, url);
+    if (result != CURLE_OK)
+        throw FetchError(url, reason_for(result, curl_detail, transfer, limits));
+
+    HttpResponse response;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    response.body = std::move(transfer.body);
+    return response;
+}

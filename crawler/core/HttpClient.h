@@ -23,7 +23,8 @@ struct HttpResponse {
     QByteArray body; // decompressed
 };
 
-// A fetch that got no usable answer; what() is a short reason for the user.
+// A fetch that got no usable answer; what() is a short reason for the user, in Chinese
+// ("无法连接服务器", "服务器长时间没有响应", ...).
 class FetchError : public std::runtime_error {
 public:
     FetchError(QString url, const QString &reason);
@@ -38,6 +39,7 @@ using HeaderFields = QList<QPair<QByteArray, QByteArray>>;
 
 // A synchronous GET on a fresh connection: redirects followed, compressed bodies
 // decompressed, any status accepted, no cookies. Sends exactly the given header fields
-// besides those the HTTP client adds itself. Throws FetchError when no answer arrives.
+// besides Host and Accept-Encoding, which the HTTP client adds itself; it adds no Accept
+// of its own. Throws FetchError when no answer arrives or a limit is passed.
 HttpResponse http_get(const QString &url, const HeaderFields &headers,
                       const FetchLimits &limits = {});

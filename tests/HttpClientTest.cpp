@@ -1,0 +1,193 @@
+#include "HttpClient.h"
+
+#include "CourseSite.h"
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QThread>
+
+#include <functional>
+#include <vector>
+
+using namespace site_double;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray user_agent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/72.0.3626.81 Safari/537.36";
+const QByteArray accept_value =
+    "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8,"
+    "application/signed-exchange;v=b3;q=0.9";
+const HeaderFields page_fields = {{"User-Agent", user_agent}, {"Accept", accept_value}};
+
+FetchLimits quick_limits()
+{
+    FetchLimits limits;
+    // Shorter than the stall limit, whose clock also runs while connecting.
+    limits.connect_timeout = 200ms;
+    limits.stall_timeout = 400ms;
+    limits.max_redirects = 3;
+    limits.max_body_bytes = 1024 * 1024;
+    return limits;
+}
+
+// The field names, lower case, comma-separated.
+std::string header_names(const LoggedRequest &request)
+{
+    QByteArrayList names;
+    for (const auto &field : request.headers)
+        names.append(field.first.toLower());
+    return names.join(',').toStdString();
+}
+
+// A loopback port whose listener never accepts and whose queue is full, so that a further
+// connection attempt waits until the client gives up.
+class UnacceptingPort {
+public:
+    UnacceptingPort()
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener_, reinterpret_cast<sockaddr *>(&address), length);
+        getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
+        listen(listener_, 0);
+        port_ = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            const int filler = socket(AF_INET, SOCK_STREAM, 0);
+            fcntl(filler, F_SETFL, O_NONBLOCK);
+            connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            fillers_.push_back(filler);
+        }
+        QThread::msleep(50); // lets the queued handshakes complete
+    }
+    ~UnacceptingPort()
+    {
+        for (int filler : fillers_)
+            close(filler);
+        close(listener_);
+    }
+    UnacceptingPort(const UnacceptingPort &) = delete;
+    UnacceptingPort &operator=(const UnacceptingPort &) = delete;
+
+    quint16 port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    std::vector<int> fillers_;
+    quint16 port_ = 0;
+};
+
+} // namespace
+
+TEST(HttpClientTest, SendsExactlyTheGivenHeaderFields)
+{
+    CourseSite site;
+    site.set_answer("/start", CannedAnswer::redirect("/page"));
+    site.set_answer("/page", CannedAnswer::html("page"));
+
+    http_get(site.url("/start"), page_fields, quick_limits());
+    http_get(site.url("/page"), {{"User-Agent", user_agent}}, quick_limits());
+
+    const QVector<LoggedRequest> requests = site.requests();
+    ASSERT_EQ(requests.size(), 3);
+    // The redirected request carries the same fields: no Referer, no Cookie.
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(header_names(requests[i]), "accept,accept-encoding,host,user-agent");
+        EXPECT_EQ(requests[i].header("User-Agent"), user_agent);
+        EXPECT_EQ(requests[i].header("Accept"), accept_value);
+    }
+    // Without an Accept from the caller, curl does not put in its own.
+    EXPECT_EQ(header_names(requests[2]), "accept-encoding,host,user-agent");
+}
+
+TEST(HttpClientTest, ReturnsTheFinalAnswerWhateverItsStatus)
+{
+    CourseSite site;
+    const QByteArray page = QStringLiteral("<p>第一课</p>").toUtf8().repeated(200);
+    site.set_answer("/moved", CannedAnswer::redirect("/landing", 301));
+    site.set_answer("/landing", CannedAnswer::html(page));
+    site.set_answer("/missing", CannedAnswer::html("<h1>not here</h1>", 404));
+    site.set_answer("/broken", CannedAnswer::html("<h1>oops</h1>", 500));
+    site.set_answer("/packed", CannedAnswer::gzipped(page, "text/html; charset=utf-8"));
+
+    struct Case {
+        const char *target;
+        long status;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"/moved", 200, page},
+        {"/missing", 404, "<h1>not here</h1>"},
+        {"/broken", 500, "<h1>oops</h1>"},
+        {"/packed", 200, page},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        const HttpResponse response = http_get(site.url(c.target), page_fields, quick_limits());
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.body, c.body);
+    }
+}
+
+TEST(HttpClientTest, SlowButSteadyBodyIsNotAStall)
+{
+    CourseSite site;
+    site.set_fault("/steady", Fault::drip("steady body", 40ms));
+    // The whole body takes longer than the stall limit, but no pause reaches it.
+    EXPECT_EQ(http_get(site.url("/steady"), page_fields, quick_limits()).body, "steady body");
+}
+
+TEST(HttpClientTest, NetworkFaultsEndInFetchError)
+{
+    CourseSite site;
+    site.set_fault("/hang", Fault::never_answer());
+    site.set_fault("/drip", Fault::drip("too slow", 800ms));
+    site.set_fault("/cut", Fault::cut_off("<html><body>half", 10000));
+    site.set_fault("/loop", Fault::redirect_loop());
+    site.set_fault("/huge", Fault::huge_body(2 * 1024 * 1024));
+    site.set_fault("/bomb", Fault::gzip_bomb(8 * 1024 * 1024));
+    const UnacceptingPort full_queue;
+    const QString closed_port = [] {
+        const CourseSite gone;
+        return gone.base_url();
+    }();
+
+    struct Case {
+        QString url;
+        QString reason;
+    };
+    const Case cases[] = {
+        {closed_port + "/", "无法连接服务器"},
+        {QStringLiteral("http://127.0.0.1:%1/").arg(full_queue.port()), "连接超时"},
+        {site.url("/hang"), "服务器长时间没有响应"},
+        {site.url("/drip"), "服务器长时间没有响应"},
+        {site.url("/cut"), "服务器在传输中断开了连接"},
+        {site.url("/loop"), "重定向次数过多"},
+        {site.url("/huge"), "页面内容超过 1 MiB"},
+        {site.url("/bomb"), "页面内容超过 1 MiB"},
+        {"ftp://127.0.0.1/file", "网址无效"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        try {
+            http_get(c.url, page_fields, quick_limits());
+            ADD_FAILURE() << "no FetchError";
+        } catch (const FetchError &error) {
+            EXPECT_EQ(error.reason(), c.reason);
+            EXPECT_EQ(error.url(), c.url);
+        }
+    }
+}
