@@ -1,0 +1,43 @@
+#pragma once
+
+#include "QuorlenUi.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QAbstractButton;
+
+// The program's one window. It keeps the user's choices (grade, IDM executable, save
+// folder) in its fields, runs the two pickers and keeps the subject boxes consistent with
+// the chosen grade: ticked subjects move into select_group in the order of ticking.
+class Quorlen : public QMainWindow, public Ui_MainWindow {
+    Q_OBJECT
+public:
+    explicit Quorlen(QWidget *parent = nullptr);
+
+    // Where the save picker's dialog opens: "D:/" while the save folder is still exactly
+    // "D:" or the save field was empty, else at the field's text.
+    static QString save_start_folder(const QString &save_folder, const QString &save_field_text);
+
+    // btn_group id of the chosen grade, 0 to 8; -1 until a grade is clicked.
+    int grade_id;
+    // Text of the chosen grade radio, such as "一年级".
+    QString grade_name;
+    // Full path of the chosen IDM executable; empty while none is chosen.
+    QString idm;
+    // Root of the save-folder tree.
+    QString download_path;
+    // Text of le_save at the last press of its browse button.
+    QString select_path;
+
+public slots:
+    void radio_clicked(QAbstractButton *button);
+    void join_checkbox(QAbstractButton *button);
+    void remove_checkbox(QAbstractButton *button);
+    void add_idm();
+    void set_save_path();
+
+private:
+    void unselect();
+    void reset_group();
+};
