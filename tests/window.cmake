@@ -1,0 +1,6 @@
+# The main window: layout, pickers, grade and subject choice.
+quorlen_add_test(window_test
+    WindowLayoutTest.cpp
+    PickersTest.cpp
+    SelectionTest.cpp
+    LIBS quorlen_app Qt5::Test)
