@@ -1,0 +1,56 @@
+// IDMan stand-in: takes IDM's argument list and downloads the file itself.
+//
+// Environment, for tests:
+//   QUORLEN_IDM_STANDIN_LOG        a file to which the argument list is first appended as
+//                                  one JSON array line;
+//   QUORLEN_IDM_STANDIN_EXIT_CODE  the exit code after a successful download.
+#include "ArgumentLog.h"
+#include "FileDownload.h"
+#include "IdmArguments.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+int exit_code_from_environment()
+{
+    const char *text = std::getenv("QUORLEN_IDM_STANDIN_EXIT_CODE");
+    if (!text)
+        return EXIT_SUCCESS;
+    try {
+        size_t used = 0;
+        const int code = std::stoi(text, &used);
+        if (used == std::string(text).size())
+            return code;
+    } catch (const std::logic_error &) {
+    }
+    throw std::invalid_argument(std::string("QUORLEN_IDM_STANDIN_EXIT_CODE is not a whole number: ")
+                                + text);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    try {
+        if (const char *log_file = std::getenv("QUORLEN_IDM_STANDIN_LOG"))
+            append_argument_log(log_file, arguments);
+        const int exit_code = exit_code_from_environment();
+        const IdmArguments request = IdmArguments::parse(arguments);
+
+        const std::string path = request.folder + "/" + request.file_name;
+        const std::uint64_t size = download_file(request.url, path);
+
+        std::cout << "IDMan stand-in: saved " << request.url << " to " << path << " (" << size
+                  << " bytes)" << std::endl;
+        return exit_code;
+    } catch (const std::exception &error) {
+        std::cerr << "IDMan stand-in: " << error.what() << std::endl;
+        return EXIT_FAILURE;
+    }
+}
