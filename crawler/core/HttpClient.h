@@ -11,7 +11,8 @@
 // Bounds on one fetch, so that a dead or hostile server cannot hang or flood the program.
 struct FetchLimits {
     std::chrono::milliseconds connect_timeout{15000};
-    // The fetch fails when no byte arrives for this long.
+    // The fetch fails when no byte arrives for this long; the clock starts with the fetch,
+    // so it also bounds the wait for the connection.
     std::chrono::milliseconds stall_timeout{30000};
     long max_redirects = 10;
     // Applies to the decompressed body.
