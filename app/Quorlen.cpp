@@ -16,7 +16,7 @@ Quorlen::Quorlen(QWidget *parent)
     const auto button_clicked = qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked);
     connect(btn_group, button_clicked, this, &Quorlen::radio_clicked);
     connect(btn_save, &QPushButton::clicked, this, &Quorlen::set_save_path);
-
+    connect(btn_down, &QPushButton::clicked, this, &Quorlen::download);
     connect(btn_idm, &QPushButton::clicked, this, &Quorlen::add_idm);
     connect(cb_group, button_clicked, this, &Quorlen::join_checkbox);
     connect(select_group, button_clicked, this, &Quorlen::remove_checkbox);

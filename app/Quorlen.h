@@ -2,9 +2,15 @@
 
 #include "QuorlenUi.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class IdmDown;
 class QAbstractButton;
 
 // The program's one window. It keeps the user's choices (grade, IDM executable, save
@@ -29,6 +35,12 @@ public:
     QString download_path;
     // Text of le_save at the last press of its browse button.
     QString select_path;
+    // The dispatcher of the most recent download run, shared with the calls still under
+    // way on it.
+    std::shared_ptr<IdmDown> down;
+
+    // Test seam: adjusts each run's fresh dispatcher before it is used.
+    std::function<void(IdmDown &)> dispatcher_setup;
 
 public slots:
     void radio_clicked(QAbstractButton *button);
@@ -36,8 +48,12 @@ public slots:
     void remove_checkbox(QAbstractButton *button);
     void add_idm();
     void set_save_path();
+    void download();
 
 private:
+    void idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
+                  const QHash<QString, QString> &sid);
+    std::shared_ptr<IdmDown> current_dispatcher() const;
     void unselect();
     void reset_group();
 };

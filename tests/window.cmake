@@ -3,4 +3,4 @@ quorlen_add_test(window_test
     WindowLayoutTest.cpp
     PickersTest.cpp
     SelectionTest.cpp
-    LIBS quorlen_app Qt5::Test)
+    LIBS quorlen_app quorlen_completion_plain Qt5::Test)

@@ -1,0 +1,6 @@
+#include "CompletionLine.h"
+
+QString completion_line()
+{
+    return QStringLiteral(QUORLEN_COMPLETION_LINE);
+}
