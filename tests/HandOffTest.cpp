@@ -1,0 +1,162 @@
+#include "CrawlFixture.h"
+#include "IdmDown.h"
+#include "QStringPrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+
+using site_double::CannedAnswer;
+using site_double::CoursePiece;
+
+namespace {
+
+class HandOffTest : public CrawlFixture {
+protected:
+    HandOffTest()
+    {
+        speed_up(dispatcher);
+        site.add_subject("G", "S", {{{"C1", title, {}}}});
+        site.set_media_bytes("lesson video");
+        folder = dispatcher.create_dir("一年级/语文 上册");
+    }
+
+    void hand_off_c1() { dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder); }
+
+    const QString title = "第1课 春天/来了\\上";
+    QPushButton btn_down;
+    IdmDown dispatcher{save_folder(), idm_standin(), &btn_down};
+    QString folder;
+};
+
+TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
+{
+    hand_off_c1();
+
+    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
+    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+    EXPECT_EQ(console.lines(), QStringList({"开始写入爬取记录：", title + "C1"}));
+    // Each piece is one argument; the file name cannot leave the subject folder.
+    const QString file_name = "第1课 春天_来了_上.mp4";
+    EXPECT_EQ(standin_calls(), QVector<QStringList>({{"/d", site.mp4_url("C1"), "/p", folder, "/f",
+                                                      file_name, "/n", "/a"}}));
+    QFile video(folder + "/" + file_name);
+    ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+    EXPECT_EQ(video.readAll(), QByteArray("lesson video"));
+
+    EXPECT_EQ(site.requested_targets(),
+              QStringList({"/Course/CourseDirectory/C1", site.target_of("C1", CoursePiece::PlayPage),
+                           site.target_of("C1", CoursePiece::VideoInformation),
+                           site.target_of("C1", CoursePiece::Media)}));
+    const auto request = site.requests().first();
+    EXPECT_EQ(request.header("User-Agent"),
+              "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+              "Chrome/72.0.3626.81 Safari/537.36");
+    EXPECT_EQ(request.header("Accept"),
+              "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;"
+              "q=0.8,application/signed-exchange;v=b3;q=0.9");
+    EXPECT_FALSE(request.has_header("Cookie"));
+    EXPECT_FALSE(request.has_header("Referer"));
+}
+
+TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
+{
+    const QString no_play_link = "抱歉没找到视频播放链接。";
+    const QString no_download_link = "抱歉没找到下载链接。";
+    const QByteArray play_script = "<script>var videoid = 'V1';</script>";
+    const struct {
+        const char *name;
+        CoursePiece piece;
+        CannedAnswer answer;
+        QString message;
+    } cases[] = {
+        {"no play anchor", CoursePiece::CoursePage, CannedAnswer::html("<a id=\"play\" href=\"/p\">"), no_play_link},
+        {"anchor without href", CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">"), no_play_link},
+        {"server error page", CoursePiece::CoursePage, CannedAnswer::html("<h1>500</h1>", 500), no_play_link},
+        {"no video id", CoursePiece::PlayPage, CannedAnswer::html("<script>var videoId = 'V1';</script>"), no_download_link},
+        {"empty answer", CoursePiece::VideoInformation, CannedAnswer::json(""), no_download_link},
+        {"not JSON", CoursePiece::VideoInformation, CannedAnswer::html("<html>busy</html>"), no_download_link},
+        {"no play files", CoursePiece::VideoInformation,
+         CannedAnswer::json(R"({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}})"),
+         no_download_link},
+        {"address of wrong kind", CoursePiece::VideoInformation,
+         CannedAnswer::json(R"({"data":{"MediaServerInfo":{"DownloadURL":7},"VideoPlayFiles":[{"VideoURL":"/v"}]}})"),
+         no_download_link},
+        {"no data", CoursePiece::VideoInformation, CannedAnswer::json("[1,2]"), no_download_link},
+    };
+    for (const auto &c : cases) {
+        site.override_course("C1", c.piece, c.answer);
+        site.clear_requests();
+        const int boxes_before = answerer.boxes().size();
+
+        hand_off_c1();
+
+        ASSERT_EQ(answerer.boxes().size(), boxes_before + 1) << c.name;
+        EXPECT_EQ(answerer.boxes().last().text, c.message) << c.name;
+        EXPECT_EQ(answerer.boxes().last().parent, &btn_down) << c.name;
+        EXPECT_FALSE(site.requested_targets().contains(site.target_of("C1", CoursePiece::Media))) << c.name;
+        site.clear_target(site.target_of("C1", c.piece));
+    }
+    EXPECT_TRUE(record().isEmpty());
+    EXPECT_TRUE(standin_calls().isEmpty());
+    EXPECT_TRUE(console.lines().isEmpty());
+}
+
+TEST_F(HandOffTest, NothingBeyondTheCoursePageIsFetchedWithoutAPlayAnchor)
+{
+    site.override_course("C1", CoursePiece::CoursePage, CannedAnswer::html("<p>no lesson here</p>"));
+    hand_off_c1();
+    EXPECT_EQ(site.requested_targets(), QStringList{"/Course/CourseDirectory/C1"});
+}
+
+TEST_F(HandOffTest, EmptyVideoIdAsksForTheBareVideoAddress)
+{
+    site.override_course("C1", CoursePiece::PlayPage, CannedAnswer::html("<script>\nvar videoid = '';\n</script>"));
+    hand_off_c1();
+    EXPECT_EQ(site.requested_targets().last(), "/Home/GetVideo/");
+    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
+}
+
+TEST_F(HandOffTest, DownloadManagerThatCannotStartLeavesTheCourseRecorded)
+{
+    IdmDown without_idm(save_folder(), save_folder() + "/gone/IDMan.exe", &btn_down);
+    speed_up(without_idm);
+    without_idm.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+
+    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
+    EXPECT_TRUE(without_idm.exist_id("C1"));
+}
+
+TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
+{
+    qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "3");
+    hand_off_c1();
+    qunsetenv("QUORLEN_IDM_STANDIN_EXIT_CODE");
+
+    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_EQ(standin_calls().size(), 1);
+    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+}
+
+TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
+{
+    ASSERT_TRUE(QDir(save_folder()).mkdir("ydown.txt"));
+    hand_off_c1();
+
+    EXPECT_EQ(answerer.box_texts(),
+              QStringList{"无法写入下载记录：" + save_folder() + "/ydown.txt\n该课程已跳过。"});
+    EXPECT_TRUE(standin_calls().isEmpty());
+}
+
+TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
+{
+    const QString unreachable = "http://127.0.0.1:1/Course/CourseDirectory/C1";
+    dispatcher.get_mp4_url(unreachable, "C1", title, folder);
+
+    ASSERT_EQ(answerer.boxes().size(), 1);
+    EXPECT_TRUE(answerer.boxes()[0].text.startsWith("无法读取页面：" + unreachable + "\n原因："));
+    EXPECT_TRUE(record().isEmpty());
+}
+
+} // namespace

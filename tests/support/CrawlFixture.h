@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ConsoleCapture.h"
+#include "CourseSite.h"
+#include "ModalAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+class IdmDown;
+
+// Everything a crawl meets from outside, for the dispatcher's and the run's tests: the
+// course-site double (configured as both site addresses), a save folder of its own, the
+// IDM stand-in logging its argument lists, the console captured, and every modal box
+// answered (OK unless a test says otherwise).
+class CrawlFixture : public ::testing::Test {
+protected:
+    CrawlFixture();
+    ~CrawlFixture() override;
+
+    // The stand-in program, named IDMan.exe as the window's picker requires.
+    static QString idm_standin();
+    // Short time-outs and no pauses, so that failures and hand-offs take milliseconds.
+    static void speed_up(IdmDown &dispatcher);
+
+    QString save_folder() const { return save_root_.path(); }
+    // The bytes of save_folder()/ydown.txt; empty when there is none.
+    QByteArray record() const;
+    // Every argument list the stand-in was started with, in order.
+    QVector<QStringList> standin_calls() const;
+
+    site_double::CourseSite site;
+    ConsoleCapture console;
+    ModalAnswerer answerer;
+
+private:
+    QTemporaryDir save_root_;
+    QTemporaryDir log_folder_;
+    QByteArray previous_log_variable_;
+};
