@@ -1,0 +1,17 @@
+#include "RunFixture.h"
+
+namespace {
+
+using CompletionLineTest = RunFixture;
+
+TEST_F(CompletionLineTest, RunEndsWithTheBuildsCompletionLine)
+{
+    choose(window.radio_1, {window.cb_yw});
+    window.btn_down->click();
+
+    // The subject has no courses: one box, and the line still ends the run.
+    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
+    EXPECT_EQ(console.lines(), QStringList{EXPECTED_COMPLETION_LINE});
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+#include "QStringPrinter.h"
+#include "RunFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+using site_double::Course;
+using site_double::CourseSite;
+
+namespace {
+
+const QString grade3 = "AC08F3C3-1B13-4678-B5FE-7160ACBC966B";
+const QString grade7 = "B415BDB9-51D0-494E-A232-CD6DA3CDD627";
+const QString grade8 = "BCAD75B3-854D-4C92-932A-1622B36084E4";
+const QString maths = "B5D795F3-54FD-4D94-8853-A7F3260513ED";
+const QString chinese = "BCE35979-BF9D-4F44-9797-7D6919D6C697";
+const QString physics = "20A31FF0-3447-49B0-ACDD-CF98C69641E2";
+
+class DownloadRunTest : public RunFixture {
+protected:
+    DownloadRunTest()
+    {
+        site.add_subject(grade3, maths, {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}},
+                                         {{"M3", "数学 第3课", {}}},
+                                         {{"M4", "数学 第4课", {}}}});
+        site.add_subject(grade3, chinese, {{{"Y1", "语文 第1课", {}}}, {{"Y2", "语文 第2课", {}}}});
+        site.add_subject(grade7, chinese, {{{"Q1", "七年级语文", {}}}});
+    }
+
+    QStringList files_in(const QString &folder) const
+    {
+        return QDir(save_folder() + "/" + folder).entryList(QDir::Files, QDir::Name);
+    }
+
+    QStringList handed_off_titles() const
+    {
+        QStringList titles;
+        for (const QStringList &call : standin_calls())
+            titles << call.value(5);
+        return titles;
+    }
+
+    static QStringList lines_of(const QString &title, const QString &id)
+    {
+        return {"开始爬取：" + title, "开始写入爬取记录：", title + id};
+    }
+};
+
+TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
+{
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    window.btn_down->click();
+
+    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
+    EXPECT_EQ(files_in("三年级/数学"),
+              QStringList({"数学 第1课.mp4", "数学 第2课.mp4", "数学 第3课.mp4", "数学 第4课.mp4"}));
+    EXPECT_EQ(files_in("三年级/语文"), QStringList({"语文 第1课.mp4", "语文 第2课.mp4"}));
+    EXPECT_EQ(QDir(save_folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"ydown.txt", "三年级"}));
+
+    // Page 1 first, then the last page down to page 2.
+    const QStringList order = {"数学 第1课", "数学 第2课", "数学 第4课", "数学 第3课", "语文 第1课", "语文 第2课"};
+    const QStringList ids = {"M1", "M2", "M4", "M3", "Y1", "Y2"};
+    QStringList expected_lines;
+    QByteArray expected_record;
+    QStringList expected_files;
+    for (int i = 0; i < order.size(); ++i) {
+        expected_lines << lines_of(order[i], ids[i]);
+        expected_record += (order[i] + ids[i] + "\n").toUtf8();
+        expected_files << order[i] + ".mp4";
+    }
+    expected_lines << "爬取完成";
+    EXPECT_EQ(console.lines(), expected_lines);
+    EXPECT_EQ(record(), expected_record);
+    EXPECT_EQ(handed_off_titles(), expected_files);
+    EXPECT_EQ(standin_calls().first(),
+              QStringList({"/d", site.mp4_url("M1"), "/p", save_folder() + "/三年级/数学", "/f",
+                           "数学 第1课.mp4", "/n", "/a"}));
+
+    // Every course of one subject is handed off before the next subject's list is read.
+    const QStringList requested = site.requested_targets();
+    const int chinese_list = requested.indexOf(CourseSite::list_page_target(grade3, chinese));
+    EXPECT_GT(chinese_list, requested.indexOf(site.target_of("M3", site_double::CoursePiece::Media)));
+}
+
+TEST_F(DownloadRunTest, StartIsRefusedWithoutDownloadManagerOrSubject)
+{
+    window.idm.clear();
+    window.btn_down->click();
+    window.idm = idm_standin();
+    window.radio_3->click();
+    window.btn_down->click();
+
+    ASSERT_EQ(answerer.boxes().size(), 2);
+    EXPECT_EQ(answerer.box_texts(), QStringList({"前先选择IDM下载器。   ", "没有课程可下载，请选择。  "}));
+    for (const ShownBox &box : answerer.boxes()) {
+        EXPECT_EQ(box.title, "提示");
+        EXPECT_EQ(box.parent, window.btn_down);
+    }
+    EXPECT_TRUE(console.lines().isEmpty());
+    EXPECT_TRUE(QDir(save_folder()).isEmpty());
+    EXPECT_EQ(window.down, nullptr);
+    EXPECT_TRUE(site.requests().isEmpty());
+}
+
+TEST_F(DownloadRunTest, LaterRunsAskAgainAndSkipAllHoldsAcrossSubjects)
+{
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    window.btn_down->click();
+    const QByteArray first_record = record();
+    const int first_calls = standin_calls().size();
+
+    answerer.set_box_answer([](const ShownBox &) { return QMessageBox::YesToAll; });
+    ConsoleCapture second_run;
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    window.btn_down->click();
+
+    EXPECT_EQ(answerer.boxes().size(), 1);
+    EXPECT_EQ(answerer.boxes()[0].text, "课程【数学 第1课】已下载。\n    点击【Yes】跳过下载。");
+    EXPECT_EQ(second_run.lines().filter("跳过已下载：").size(), 6);
+    EXPECT_EQ(second_run.lines().last(), "爬取完成");
+    EXPECT_EQ(record(), first_record);
+    EXPECT_EQ(standin_calls().size(), first_calls);
+
+    // A new run has a new dispatcher, which asks again.
+    answerer.set_box_answer([](const ShownBox &) { return QMessageBox::Yes; });
+    window.btn_down->click();
+    EXPECT_EQ(answerer.boxes().size(), 7);
+}
+
+TEST_F(DownloadRunTest, SubjectWithoutCoursesGetsItsFolderAndNothingElse)
+{
+    choose(window.radio_8, {window.cb_wl});
+    window.btn_down->click();
+
+    EXPECT_TRUE(QFileInfo(save_folder() + "/八年级/物理").isDir());
+    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
+    EXPECT_EQ(console.lines(), QStringList{"爬取完成"});
+    EXPECT_TRUE(standin_calls().isEmpty());
+    EXPECT_EQ(site.requested_targets(), QStringList{CourseSite::list_page_target(grade8, physics)});
+}
+
+TEST_F(DownloadRunTest, GradeChosenDuringARunAppliesToTheSubjectsStartedAfterwards)
+{
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    // Runs at the run's first event point, while the first subject's list is read.
+    QTimer::singleShot(0, &window, [this] { window.radio_7->click(); });
+    window.btn_down->click();
+
+    EXPECT_EQ(files_in("三年级/数学").size(), 4);
+    EXPECT_EQ(files_in("七年级/语文"), QStringList{"七年级语文.mp4"});
+    EXPECT_FALSE(QFileInfo::exists(save_folder() + "/三年级/语文"));
+    EXPECT_TRUE(window.select_group->buttons().isEmpty());
+    EXPECT_EQ(console.lines().last(), "爬取完成");
+}
+
+TEST_F(DownloadRunTest, StartPressedDuringARunRunsANestedRunFirst)
+{
+    choose(window.radio_3, {window.cb_sx});
+    QTimer::singleShot(0, &window, [this] {
+        window.cb_sx->click();
+        window.cb_yw->click();
+        window.btn_down->click();
+    });
+    window.btn_down->click();
+
+    QStringList expected = lines_of("语文 第1课", "Y1") + lines_of("语文 第2课", "Y2");
+    expected << "爬取完成";
+    for (const auto &[title, id] : {std::pair{"数学 第1课", "M1"}, {"数学 第2课", "M2"},
+                                    {"数学 第4课", "M4"}, {"数学 第3课", "M3"}})
+        expected << lines_of(title, id);
+    expected << "爬取完成";
+    EXPECT_EQ(console.lines(), expected);
+    EXPECT_EQ(files_in("三年级/数学").size(), 4);
+    EXPECT_EQ(files_in("三年级/语文").size(), 2);
+}
+
+} // namespace
