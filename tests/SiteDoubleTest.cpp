@@ -146,3 +146,9 @@ TEST(SiteDoubleTest, StopsWhileARequestIsHeldBack)
     client.join();
     EXPECT_FALSE(answered);
 }
+
+TEST(SiteDoubleTest, RefusesAPortInUse)
+{
+    const CourseSite first;
+    EXPECT_THROW(CourseSite second(first.port()), std::runtime_error);
+}

@@ -109,6 +109,15 @@ CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
     http.set_keep_alive_timeout(1);
     http.set_read_timeout(2);
     http.set_write_timeout(2);
+    // cpp-httplib's default SO_REUSEPORT would let a second server share a port in use.
+    http.set_socket_options([](socket_t socket) {
+        const int on = 1;
+#ifdef _WIN32
+        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&on), sizeof on);
+#else
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
+    });
     // Requests held back by faults each occupy a worker.
     http.new_task_queue = [] { return new httplib::ThreadPool(16); };
     http.set_pre_routing_handler([server = server_.get()](const httplib::Request &request,
