@@ -6,6 +6,14 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+// More list pages than any subject has: a count above it would mean hours of fetching
+// pages that do not exist, each with its own message.
+constexpr int believable_page_count = 1000;
+
+} // namespace
+
 void IdmDown::get_video_url(CourseDictionary &dict_course, const QString &url, int p)
 {
     // A list page that cannot be fetched ends the subject's list; what was read stays.
@@ -44,6 +52,10 @@ void IdmDown::read_list_pages(CourseDictionary &dict_course, const QString &url,
     // A page count that is no whole number leaves the subject at its first page.
     const int page_count =
         course_link::page_count(page_count_element->attribute("data-maxpages")).value_or(1);
+    if (page_count > believable_page_count) {
+        show_information(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count));
+        return;
+    }
     for (int n = page_count; n >= 2; --n)
         read_list_pages(dict_course, site_addresses::further_list_page(url, n), page_count);
 }

@@ -7,3 +7,5 @@ target_compile_definitions(run_test PRIVATE EXPECTED_COMPLETION_LINE="爬取完�
 quorlen_add_test(run_full_stop_test CompletionLineTest.cpp
     LIBS quorlen_app quorlen_completion_full_stop)
 target_compile_definitions(run_full_stop_test PRIVATE EXPECTED_COMPLETION_LINE="爬取完成。")
+
+quorlen_add_test(fault_matrix_test FaultMatrixTest.cpp LIBS quorlen_app quorlen_completion_plain)

@@ -1,0 +1,208 @@
+// A broken or hostile course site, and a hostile local disk, met by a whole run: the window
+// stays alive, the user is told, the other courses still go through, the run ends with its
+// completion line, and every line already in the record stays as it was.
+#include "QStringPrinter.h"
+#include "RunFixture.h"
+#include "SiteSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+using site_double::CannedAnswer;
+using site_double::CoursePiece;
+using site_double::CourseSite;
+using site_double::Fault;
+
+namespace {
+
+const QString grade3 = "AC08F3C3-1B13-4678-B5FE-7160ACBC966B";
+const QString maths = "B5D795F3-54FD-4D94-8853-A7F3260513ED";
+const QByteArray earlier_record = "旧课 第9课OLD9\r\n\xff\xfe odd bytes OLD8\n";
+
+class FaultMatrixTest;
+
+struct FaultCase {
+    const char *name;
+    std::function<void(FaultMatrixTest &)> arrange;
+    // The first box's text starts with this; empty when no box may appear.
+    QString box;
+    // Courses that reach the record and the stand-in, in order.
+    QStringList recorded;
+    QStringList handed_off;
+};
+
+class FaultMatrixTest : public RunFixture, public ::testing::WithParamInterface<FaultCase> {
+public:
+    // What the cases arrange.
+    using CrawlFixture::save_folder;
+    using CrawlFixture::site;
+    using RunFixture::window;
+
+    FaultMatrixTest()
+    {
+        site.add_subject(grade3, maths, {{{"C1", "第1课", {}}, {"C2", "第2课", {}}, {"C3", "第3课", {}}}});
+        QFile file(save_folder() + "/ydown.txt");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(earlier_record);
+    }
+
+    void break_course_page(const Fault &fault) { site.set_fault("/Course/CourseDirectory/C1", fault); }
+    void replace(CoursePiece piece, const CannedAnswer &answer) { site.override_course("C1", piece, answer); }
+    void replace_list(const QByteArray &html)
+    {
+        site.set_answer(CourseSite::list_page_target(grade3, maths), CannedAnswer::html(html));
+    }
+    void replace_file(const QString &path, bool as_folder)
+    {
+        QFile::remove(path);
+        if (as_folder) {
+            QDir().mkpath(path);
+        } else {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("not a folder");
+        }
+    }
+
+    QStringList handed_off_ids() const
+    {
+        QStringList ids;
+        for (const QStringList &call : standin_calls())
+            ids << QFileInfo(call.value(1)).completeBaseName().remove("vid-");
+        return ids;
+    }
+};
+
+const QString no_play_link = "抱歉没找到视频播放链接。";
+const QString no_download_link = "抱歉没找到下载链接。";
+const QString fetch_failed = "无法读取页面：";
+const QStringList all_courses = {"C1", "C2", "C3"};
+const QStringList later_courses = {"C2", "C3"};
+
+QByteArray course_link(const char *title, const char *href)
+{
+    QByteArray link = "<a class=\"j-hrf wrap\"";
+    if (title)
+        link += QByteArray(" title=\"") + title + "\"";
+    if (href)
+        link += QByteArray(" href=\"") + href + "\"";
+    return link + ">课</a>\n";
+}
+
+const FaultCase cases[] = {
+    // The network.
+    {"connection_refused", [](FaultMatrixTest &) { SiteSettings::set_current({"http://127.0.0.1:1", "http://127.0.0.1:1"}); },
+     fetch_failed + "http://127.0.0.1:1/?OrderBy=new", {}, {}},
+    {"never_answers", [](FaultMatrixTest &t) { t.break_course_page(Fault::never_answer()); }, fetch_failed, later_courses, later_courses},
+    {"slow_drip_below_stall_limit",
+     [](FaultMatrixTest &t) {
+         t.break_course_page(Fault::drip("<a id=\"unloginplay\" href=\"/Course/Play/C1\">", std::chrono::milliseconds(5)));
+     },
+     "", all_courses, all_courses},
+    {"closed_mid_body", [](FaultMatrixTest &t) { t.break_course_page(Fault::cut_off("<html><body>", 5000)); }, fetch_failed, later_courses, later_courses},
+    {"redirect_loop", [](FaultMatrixTest &t) { t.break_course_page(Fault::redirect_loop()); }, fetch_failed, later_courses, later_courses},
+    {"body_over_cap", [](FaultMatrixTest &t) { t.break_course_page(Fault::huge_body(65LL * 1024 * 1024)); }, fetch_failed, later_courses, later_courses},
+    {"gzip_bomb", [](FaultMatrixTest &t) { t.break_course_page(Fault::gzip_bomb(65LL * 1024 * 1024)); }, fetch_failed, later_courses, later_courses},
+    // Pages that do not hold what they should.
+    {"course_page_404", [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>404</h1>", 404)); }, no_play_link, later_courses, later_courses},
+    {"play_page_500", [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500)); }, no_download_link, later_courses, later_courses},
+    {"anchor_without_href", [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">播放</a>")); }, no_play_link, later_courses, later_courses},
+    {"video_information_empty", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json("")); }, no_download_link, later_courses, later_courses},
+    {"video_information_not_json", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::html("<html>维护中</html>")); }, no_download_link, later_courses, later_courses},
+    {"video_information_wrong_shape", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json(R"({"data":[{"DownloadURL":"x"}]})")); }, no_download_link, later_courses, later_courses},
+    {"video_play_files_empty",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::VideoInformation,
+                   CannedAnswer::json(R"(({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}}))"));
+     },
+     no_download_link, later_courses, later_courses},
+    {"list_page_declared_gbk_with_bad_bytes",
+     [](FaultMatrixTest &t) {
+         CannedAnswer page = CannedAnswer::html(course_link("\xb5\xda1\xbf\xce", "/Course/CourseDirectory/C1") +
+                                                course_link("第2课", "/Course/CourseDirectory/C2"));
+         page.content_type = "text/html; charset=GBK";
+         t.site.set_answer(CourseSite::list_page_target(grade3, maths), page);
+     },
+     "", {"C1", "C2"}, {"C1", "C2"}},
+    {"course_links_without_title_href_or_id",
+     [](FaultMatrixTest &t) {
+         t.replace_list(course_link(nullptr, "/Course/CourseDirectory/C1") + course_link("第2课", nullptr) +
+                        course_link("第2课", "/Course") + course_link("第3课", "/Course/CourseDirectory/C3"));
+     },
+     "", {"C3"}, {"C3"}},
+    {"titles_that_name_paths",
+     [](FaultMatrixTest &t) {
+         t.replace_list(course_link("../../逃出/去", "/Course/CourseDirectory/C1") +
+                        course_link("a\\b:c..", "/Course/CourseDirectory/C2") + course_link("?*?", "/Course/CourseDirectory/C3"));
+     },
+     "", all_courses, all_courses},
+    {"page_count_empty", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("")); }, "", all_courses, all_courses},
+    {"page_count_negative", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("-4")); }, "", all_courses, all_courses},
+    {"page_count_not_a_number", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("3页")); }, "", all_courses, all_courses},
+    {"page_count_far_too_large", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("100000000")); },
+     "课程列表的页数不可信：100000000", all_courses, all_courses},
+    // The local disk and the download manager.
+    {"record_is_a_folder", [](FaultMatrixTest &t) { t.replace_file(t.save_folder() + "/ydown.txt", true); }, "无法读取下载记录：", {}, {}},
+    {"subject_folder_is_a_file",
+     [](FaultMatrixTest &t) {
+         QDir().mkpath(t.save_folder() + "/三年级");
+         t.replace_file(t.save_folder() + "/三年级/数学", false);
+     },
+     "无法创建文件夹：", {}, {}},
+    {"save_folder_cannot_be_made",
+     [](FaultMatrixTest &t) {
+         t.replace_file(t.save_folder() + "/blocked", false);
+         t.window.download_path = t.save_folder() + "/blocked/save";
+     },
+     "无法创建文件夹：", {}, {}},
+    {"download_manager_gone", [](FaultMatrixTest &t) { t.window.idm = t.save_folder() + "/gone/IDMan.exe"; }, no_download_link, all_courses, {}},
+    {"download_manager_not_a_program",
+     [](FaultMatrixTest &t) {
+         t.replace_file(t.save_folder() + "/IDMan.exe", false);
+         t.window.idm = t.save_folder() + "/IDMan.exe";
+     },
+     no_download_link, all_courses, {}},
+    {"download_manager_exits_non_zero", [](FaultMatrixTest &) { qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "7"); }, "", all_courses, all_courses},
+};
+
+TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
+{
+    const FaultCase &fault = GetParam();
+    fault.arrange(*this);
+    choose(window.radio_3, {window.cb_sx});
+    window.btn_down->click();
+    qunsetenv("QUORLEN_IDM_STANDIN_EXIT_CODE");
+
+    if (fault.box.isEmpty()) {
+        EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join(" | ").toStdString();
+    } else {
+        ASSERT_FALSE(answerer.boxes().isEmpty());
+        EXPECT_TRUE(answerer.boxes()[0].text.startsWith(fault.box)) << answerer.boxes()[0].text.toStdString();
+        EXPECT_EQ(answerer.boxes()[0].parent, window.btn_down);
+    }
+    EXPECT_EQ(console.lines().last(), "爬取完成");
+    EXPECT_EQ(handed_off_ids(), fault.handed_off);
+
+    if (QFileInfo(save_folder() + "/ydown.txt").isFile()) {
+        const QByteArray content = record();
+        ASSERT_TRUE(content.startsWith(earlier_record));
+        QStringList new_ids;
+        for (const QByteArray &line : content.mid(earlier_record.size()).split('\n')) {
+            if (line.isEmpty())
+                continue;
+            new_ids << QString::fromUtf8(line).right(2);
+        }
+        EXPECT_TRUE(content.endsWith('\n'));
+        EXPECT_EQ(new_ids, fault.recorded);
+    } else {
+        EXPECT_TRUE(fault.recorded.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrixTest, ::testing::ValuesIn(cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
