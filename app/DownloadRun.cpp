@@ -64,7 +64,12 @@ void Quorlen::download()
     // The dispatcher reports what it foresees; anything else must still not escape the
     // click handler, and the run still ends with its completion line.
     try {
-        idm_down(list_select, gid, sid);
+        const RunTally tally = idm_down(list_select, gid, sid);
+        // Tells a user who left the window alone whether another run is worth it.
+        console::write_line(QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 %2 个，失败 %3 个")
+                                .arg(tally.handed_off)
+                                .arg(tally.skipped)
+                                .arg(tally.failed));
     } catch (const std::exception &error) {
         QMessageBox::information(btn_down, QStringLiteral("提示"),
                                  QStringLiteral("爬取中断：%1").arg(QString::fromUtf8(error.what())));
@@ -72,9 +77,10 @@ void Quorlen::download()
     console::write_line(completion_line());
 }
 
-void Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
-                       const QHash<QString, QString> &sid)
+RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
+                           const QHash<QString, QString> &sid)
 {
+    RunTally tally;
     down = std::make_shared<IdmDown>(download_path, idm, btn_down);
     if (dispatcher_setup)
         dispatcher_setup(*down);
@@ -98,11 +104,12 @@ void Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QStrin
 
         for (const QString &course_id : dict_course.ids()) {
             QCoreApplication::processEvents();
-            current_dispatcher()->down_message_box(
+            tally.count(current_dispatcher()->down_message_box(
                 btn_down, site_addresses::course_page(course_site_base, course_id), course_id,
-                dict_course.title(course_id), subject_folder);
+                dict_course.title(course_id), subject_folder));
         }
     }
+    return tally;
 }
 
 std::shared_ptr<IdmDown> Quorlen::current_dispatcher() const

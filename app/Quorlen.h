@@ -11,6 +11,7 @@
 #include <memory>
 
 class IdmDown;
+struct RunTally;
 class QAbstractButton;
 
 // The program's one window. It keeps the user's choices (grade, IDM executable, save
@@ -51,8 +52,8 @@ public slots:
     void download();
 
 private:
-    void idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
-                  const QHash<QString, QString> &sid);
+    RunTally idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
+                      const QHash<QString, QString> &sid);
     std::shared_ptr<IdmDown> current_dispatcher() const;
     void unselect();
     void reset_group();

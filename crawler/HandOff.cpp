@@ -23,7 +23,7 @@ QString file_name_for(const QString &title)
 
 } // namespace
 
-void IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
+bool IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                           const QString &path)
 {
     const SiteSettings &site = SiteSettings::current();
@@ -33,7 +33,7 @@ void IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const Q
             course_page.find_first("a", ElementCondition::attribute_equals("id", "unloginplay"));
         if (!play_anchor || !play_anchor->has_attribute("href")) {
             show_information(no_play_link);
-            return;
+            return false;
         }
 
         const QString play_link = play_anchor->attribute("href");
@@ -42,20 +42,21 @@ void IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const Q
         const auto video_id = video_location::video_id(play_page);
         if (!video_id) {
             show_information(no_download_link);
-            return;
+            return false;
         }
 
         const auto video_information = std::get<JsonValue>(
             get_html(site_addresses::video_information(site.video_service_base, *video_id), false));
-        hand_off(video_information, subject_id, title, path);
+        return hand_off(video_information, subject_id, title, path);
     } catch (const FetchError &error) {
         show_fetch_failure(error);
     } catch (const JsonParseError &) {
         show_information(no_download_link);
     }
+    return false;
 }
 
-void IdmDown::hand_off(const JsonValue &video_information, const QString &subject_id,
+bool IdmDown::hand_off(const JsonValue &video_information, const QString &subject_id,
                        const QString &title, const QString &path)
 {
     // Whatever fails here ends the hand-off; what was done before the failure stays done.
@@ -65,11 +66,13 @@ void IdmDown::hand_off(const JsonValue &video_information, const QString &subjec
         QThread::msleep(static_cast<unsigned long>(pause_before_start.count()));
         start_download_manager(mp4_address, path, title);
         QThread::msleep(static_cast<unsigned long>(pause_after_end.count()));
+        return true;
     } catch (const RecordError &error) {
         show_information(error.message());
     } catch (...) {
         show_information(no_download_link);
     }
+    return false;
 }
 
 void IdmDown::start_download_manager(const QString &mp4_address, const QString &path,

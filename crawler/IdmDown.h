@@ -34,6 +34,23 @@ class RecordError : public DispatchError {
     using DispatchError::DispatchError;
 };
 
+// What became of one course the run dispatched.
+enum class CourseOutcome { HandedOff, Skipped, Failed };
+
+// How many courses of a run ended each way.
+struct RunTally {
+    int handed_off = 0;
+    int skipped = 0;
+    int failed = 0;
+
+    void count(CourseOutcome outcome)
+    {
+        ++(outcome == CourseOutcome::HandedOff ? handed_off
+           : outcome == CourseOutcome::Skipped ? skipped
+                                               : failed);
+    }
+};
+
 // The dispatcher of one download run: it makes the subject folders, reads course lists,
 // resolves each course to its video, hands it to the download manager and keeps the
 // record "ydown.txt" in the save folder.
@@ -58,11 +75,12 @@ public:
     void get_video_url(CourseDictionary &dict_course, const QString &url, int p);
 
     // Resolves one course to its video, records it and hands it to the download manager.
-    void get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
+    // Answers whether the download manager got the video; every failure has been shown.
+    bool get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                      const QString &path);
 
     // The run's entry for one course: start line, record lookup, repeat prompt, hand-off.
-    void down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
+    CourseOutcome down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
                           const QString &subject_name, const QString &path);
 
     // Seams for the tests; the program keeps the defaults.
@@ -72,7 +90,7 @@ public:
 
 private:
     void read_list_pages(CourseDictionary &dict_course, const QString &url, int p);
-    void hand_off(const JsonValue &video_information, const QString &subject_id,
+    bool hand_off(const JsonValue &video_information, const QString &subject_id,
                   const QString &title, const QString &path);
     void start_download_manager(const QString &mp4_address, const QString &path,
                                 const QString &title) const;

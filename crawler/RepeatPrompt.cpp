@@ -6,11 +6,15 @@
 
 #include <QMessageBox>
 
-void IdmDown::down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
+CourseOutcome IdmDown::down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
                                const QString &subject_name, const QString &path)
 {
     const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
     const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
+    const auto hand_off_course = [&] {
+        return get_mp4_url(url, subject_id, subject_name, path) ? CourseOutcome::HandedOff
+                                                                : CourseOutcome::Failed;
+    };
 
     console::write_line(QStringLiteral("开始爬取：") + subject_name);
 
@@ -19,21 +23,18 @@ void IdmDown::down_message_box(QWidget *obj, const QString &url, const QString &
         recorded = exist_id(subject_id);
     } catch (const RecordError &error) {
         show_information(error.message());
-        return;
+        return CourseOutcome::Failed;
     }
 
-    if (!recorded) {
-        get_mp4_url(url, subject_id, subject_name, path);
-        return;
-    }
+    if (!recorded)
+        return hand_off_course();
     if (yes_to_all == 1) {
         console::write_line(skip_line);
-        return;
+        return CourseOutcome::Skipped;
     }
     if (yes_to_all == 2) {
         console::write_line(repeat_line);
-        get_mp4_url(url, subject_id, subject_name, path);
-        return;
+        return hand_off_course();
     }
 
     const auto answer = QMessageBox::warning(
@@ -44,18 +45,16 @@ void IdmDown::down_message_box(QWidget *obj, const QString &url, const QString &
     case QMessageBox::YesToAll:
         yes_to_all = 1;
         console::write_line(skip_line);
-        break;
+        return CourseOutcome::Skipped;
     case QMessageBox::Yes:
         console::write_line(skip_line);
-        break;
+        return CourseOutcome::Skipped;
     case QMessageBox::NoToAll:
         console::write_line(repeat_line);
         yes_to_all = 2;
-        get_mp4_url(url, subject_id, subject_name, path);
-        break;
+        return hand_off_course();
     default:
         console::write_line(repeat_line);
-        get_mp4_url(url, subject_id, subject_name, path);
-        break;
+        return hand_off_course();
     }
 }

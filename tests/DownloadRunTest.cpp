@@ -70,7 +70,7 @@ TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
         expected_record += (order[i] + ids[i] + "\n").toUtf8();
         expected_files << order[i] + ".mp4";
     }
-    expected_lines << "爬取完成";
+    expected_lines << "本次爬取：交给下载器 6 个，跳过已下载 0 个，失败 0 个" << "爬取完成";
     EXPECT_EQ(console.lines(), expected_lines);
     EXPECT_EQ(record(), expected_record);
     EXPECT_EQ(handed_off_titles(), expected_files);
@@ -119,7 +119,8 @@ TEST_F(DownloadRunTest, LaterRunsAskAgainAndSkipAllHoldsAcrossSubjects)
     EXPECT_EQ(answerer.boxes().size(), 1);
     EXPECT_EQ(answerer.boxes()[0].text, "课程【数学 第1课】已下载。\n    点击【Yes】跳过下载。");
     EXPECT_EQ(second_run.lines().filter("跳过已下载：").size(), 6);
-    EXPECT_EQ(second_run.lines().last(), "爬取完成");
+    EXPECT_EQ(second_run.lines().mid(second_run.lines().size() - 2),
+              QStringList({"本次爬取：交给下载器 0 个，跳过已下载 6 个，失败 0 个", "爬取完成"}));
     EXPECT_EQ(record(), first_record);
     EXPECT_EQ(standin_calls().size(), first_calls);
 
@@ -136,7 +137,7 @@ TEST_F(DownloadRunTest, SubjectWithoutCoursesGetsItsFolderAndNothingElse)
 
     EXPECT_TRUE(QFileInfo(save_folder() + "/八年级/物理").isDir());
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
-    EXPECT_EQ(console.lines(), QStringList{"爬取完成"});
+    EXPECT_EQ(console.lines(), QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 0 个", "爬取完成"}));
     EXPECT_TRUE(standin_calls().isEmpty());
     EXPECT_EQ(site.requested_targets(), QStringList{CourseSite::list_page_target(grade8, physics)});
 }
@@ -166,11 +167,11 @@ TEST_F(DownloadRunTest, StartPressedDuringARunRunsANestedRunFirst)
     window.btn_down->click();
 
     QStringList expected = lines_of("语文 第1课", "Y1") + lines_of("语文 第2课", "Y2");
-    expected << "爬取完成";
+    expected << "本次爬取：交给下载器 2 个，跳过已下载 0 个，失败 0 个" << "爬取完成";
     for (const auto &[title, id] : {std::pair{"数学 第1课", "M1"}, {"数学 第2课", "M2"},
                                     {"数学 第4课", "M4"}, {"数学 第3课", "M3"}})
         expected << lines_of(title, id);
-    expected << "爬取完成";
+    expected << "本次爬取：交给下载器 4 个，跳过已下载 0 个，失败 0 个" << "爬取完成";
     EXPECT_EQ(console.lines(), expected);
     EXPECT_EQ(files_in("三年级/数学").size(), 4);
     EXPECT_EQ(files_in("三年级/语文").size(), 2);

@@ -121,7 +121,7 @@ const FaultCase cases[] = {
      no_download_link, later_courses, later_courses},
     {"list_page_declared_gbk_with_bad_bytes",
      [](FaultMatrixTest &t) {
-         CannedAnswer page = CannedAnswer::html(course_link("\xb5\xda1\xbf\xce", "/Course/CourseDirectory/C1") +
+         CannedAnswer page = CannedAnswer::html(course_link("\xb5\xda" "1\xbf\xce", "/Course/CourseDirectory/C1") +
                                                 course_link("第2课", "/Course/CourseDirectory/C2"));
          page.content_type = "text/html; charset=GBK";
          t.site.set_answer(CourseSite::list_page_target(grade3, maths), page);
@@ -183,7 +183,10 @@ TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
         EXPECT_TRUE(answerer.boxes()[0].text.startsWith(fault.box)) << answerer.boxes()[0].text.toStdString();
         EXPECT_EQ(answerer.boxes()[0].parent, window.btn_down);
     }
-    EXPECT_EQ(console.lines().last(), "爬取完成");
+    const QStringList lines = console.lines();
+    EXPECT_EQ(lines.last(), "爬取完成");
+    EXPECT_TRUE(lines.value(lines.size() - 2).startsWith(QStringLiteral("本次爬取：交给下载器 %1 个").arg(fault.handed_off.size())))
+        << lines.value(lines.size() - 2).toStdString();
     EXPECT_EQ(handed_off_ids(), fault.handed_off);
 
     if (QFileInfo(save_folder() + "/ydown.txt").isFile()) {

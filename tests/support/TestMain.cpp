@@ -11,3 +11,13 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Qt keeps a few allocations of its platform plugin and fonts until the process ends;
+// the sanitizer build should report the program's leaks, not those.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libQt5Gui.so\n"
+           "leak:libQt5Core.so\n"
+           "leak:libqoffscreen.so\n"
+           "leak:libfontconfig.so\n";
+}
