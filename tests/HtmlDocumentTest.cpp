@@ -213,3 +213,19 @@ TEST(HtmlDocumentTest, DocumentOutlivesItsMoves)
     ASSERT_TRUE(custom);
     EXPECT_EQ(custom->tag_name(), "custom-tag");
 }
+
+TEST(HtmlDocumentTest, DeeplyNestedUnclosedMarkupIsQueried)
+{
+    QString html;
+    const int depth = 3000;
+    for (int level = 0; level < depth; ++level)
+        html += QStringLiteral("<div data-level='%1'></span><b>").arg(level);
+    html += QStringLiteral("innermost");
+    const HtmlDocument page = HtmlDocument::parse(html);
+    const auto condition = ElementCondition::attribute_present("data-level");
+    const auto levels = page.find_all("div", condition);
+    ASSERT_EQ(levels.size(), std::size_t(depth));
+    EXPECT_EQ(levels.front().attribute("data-level"), "0");
+    EXPECT_EQ(levels.back().attribute("data-level"), QString::number(depth - 1));
+    EXPECT_EQ(page.find_first("div", condition)->text(), "innermost");
+}

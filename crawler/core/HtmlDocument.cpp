@@ -9,6 +9,19 @@
 
 namespace {
 
+// Gumbo keeps every parse error with a copy of the stack of open elements: on a page full
+// of unclosed tags that takes memory quadratic in the page (gigabytes for 200 KB). Nothing
+// here reads the errors, so none are kept.
+const GumboOptions &parse_options()
+{
+    static const GumboOptions options = [] {
+        GumboOptions keep_no_errors = kGumboDefaultOptions;
+        keep_no_errors.max_errors = 0;
+        return keep_no_errors;
+    }();
+    return options;
+}
+
 bool is_element(const GumboNode *node)
 {
     return node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE;
@@ -180,7 +193,7 @@ struct HtmlDocument::Parsed {
     ~Parsed()
     {
         if (output)
-            gumbo_destroy_output(&kGumboDefaultOptions, output);
+            gumbo_destroy_output(&parse_options(), output);
     }
 };
 
@@ -194,8 +207,7 @@ HtmlDocument HtmlDocument::parse(const QString &html)
     HtmlDocument document;
     document.parsed_->utf8 = html.toUtf8();
     const QByteArray &utf8 = document.parsed_->utf8;
-    document.parsed_->output = gumbo_parse_with_options(&kGumboDefaultOptions,
-                                                        utf8.constData(),
+    document.parsed_->output = gumbo_parse_with_options(&parse_options(), utf8.constData(),
                                                         static_cast<size_t>(utf8.size()));
     return document;
 }
