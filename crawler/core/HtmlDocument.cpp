@@ -44,8 +44,9 @@ QString text_of(const GumboNode *node)
     return QString::fromUtf8(node->v.text.text);
 }
 
-// Visits the elements below root (root itself excluded) in document order. The walk
-// keeps its own stack, so a deeply nested page cannot exhaust the call stack.
+// Visits the nodes below root (root itself excluded) in document order, a template's
+// contents included, until visit answers false. The walk keeps its own stack, so a deeply
+// nested page cannot exhaust the call stack.
 template<typename Visit>
 void for_each_descendant(const GumboNode *root, Visit visit)
 {
