@@ -21,3 +21,8 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libqoffscreen.so\n"
            "leak:libfontconfig.so\n";
 }
+
+extern "C" const char *__lsan_default_options()
+{
+    return "print_suppressions=0";
+}
