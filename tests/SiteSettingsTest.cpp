@@ -1,0 +1,89 @@
+#include "ConsoleCapture.h"
+#include "QStringPrinter.h"
+#include "SiteSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace {
+
+const char course_variable[] = "QUORLEN_COURSE_SITE_BASE";
+const char video_variable[] = "QUORLEN_VIDEO_SERVICE_BASE";
+
+// Sets or clears an environment variable for one test and puts the old value back.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const char *name, const std::optional<QByteArray> &value)
+        : name_(name), previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~EnvironmentScope() { set(previous_); }
+
+private:
+    void set(const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
+    }
+    const char *name_;
+    std::optional<QByteArray> previous_;
+};
+
+TEST(SiteSettingsTest, EnvironmentThenIniFileThenBuildDefault)
+{
+    const struct {
+        const char *name;
+        std::optional<QByteArray> course_environment;
+        std::optional<QByteArray> video_environment;
+        std::optional<QByteArray> ini;
+        QString course;
+        QString video;
+    } cases[] = {
+        {"environment wins", "http://env-course", "http://env-video",
+         "course_site_base=http://ini-course\nvideo_service_base=http://ini-video\n", "http://env-course", "http://env-video"},
+        {"ini file", std::nullopt, std::nullopt,
+         "course_site_base=http://ini-course\nvideo_service_base=http://ini-video\n", "http://ini-course", "http://ini-video"},
+        {"one of each", std::nullopt, "http://env-video", "course_site_base=http://ini-course\n", "http://ini-course",
+         "http://env-video"},
+        {"key missing from the ini file", std::nullopt, std::nullopt, "course_site_base=http://ini-course\n",
+         "http://ini-course", DEFAULT_VIDEO_SERVICE_BASE},
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt, DEFAULT_COURSE_SITE_BASE, DEFAULT_VIDEO_SERVICE_BASE},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        if (c.ini) {
+            QFile ini(folder.filePath("quorlen.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(*c.ini);
+        }
+        EnvironmentScope course(course_variable, c.course_environment);
+        EnvironmentScope video(video_variable, c.video_environment);
+
+        const SiteSettings settings = SiteSettings::load(folder.path());
+        EXPECT_EQ(settings.course_site_base, c.course) << c.name;
+        EXPECT_EQ(settings.video_service_base, c.video) << c.name;
+    }
+}
+
+TEST(SiteSettingsTest, TrailingSlashIsRemovedOnceWithAWarning)
+{
+    QTemporaryDir folder;
+    EnvironmentScope course(course_variable, QByteArray("http://site.example//"));
+    EnvironmentScope video(video_variable, QByteArray("http://video.example"));
+    ConsoleCapture console;
+
+    const SiteSettings settings = SiteSettings::load(folder.path());
+
+    EXPECT_EQ(settings.course_site_base, "http://site.example/");
+    EXPECT_EQ(settings.video_service_base, "http://video.example");
+    EXPECT_EQ(console.lines(), QStringList{"设置 course_site_base 末尾的“/”已去掉：http://site.example/"});
+}
+
+} // namespace
