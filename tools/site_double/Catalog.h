@@ -17,6 +17,9 @@ struct Course {
     QString title;
     // The id that the play page gives; empty means "vid-" followed by the course id.
     QString video_id;
+    // What the course card of a list page and the course page say about the lesson, as on
+    // the real site, whose list pages weigh tens of KB; none by default.
+    QString description = {};
 };
 
 // The answers the double serves for one course, each replaceable on its own.

@@ -55,6 +55,14 @@ QString page_foot()
         "</html>\n");
 }
 
+QString description_paragraph(const Course &course)
+{
+    if (course.description.isEmpty())
+        return {};
+    return QStringLiteral("      <p class=\"desc\">") + escaped(course.description)
+        + QStringLiteral("</p>\n");
+}
+
 QString course_item(const Course &course)
 {
     const QString title = escaped(course.title);
@@ -70,8 +78,9 @@ QString course_item(const Course &course)
         + title
         + QStringLiteral("</p>\n"
                          "      </a>\n"
-                         "      <div class=\"info\"><span class=\"teacher\">主讲教师</span><span class=\"views\"><i class=\"icon-eye\"></i>1024</span></div>\n"
-                         "    </li>\n");
+                         "      <div class=\"info\"><span class=\"teacher\">主讲教师</span><span class=\"views\"><i class=\"icon-eye\"></i>1024</span></div>\n")
+        + description_paragraph(course)
+        + QStringLiteral("    </li>\n");
 }
 
 QString pager(const QString &first_page_target, int page_index,
@@ -134,7 +143,10 @@ QByteArray course_page(const Course &course)
                          "      <h2 class=\"title\">")
         + title
         + QStringLiteral("</h2>\n"
-                         "      <p class=\"desc\">本课程为录播课程，登录后可记录学习进度。</p>\n"
+                         "      <p class=\"desc\">")
+        + (course.description.isEmpty() ? QStringLiteral("本课程为录播课程，登录后可记录学习进度。")
+                                        : escaped(course.description))
+        + QStringLiteral("</p>\n"
                          "      <a id=\"loginplay\" class=\"btn-play\" href=\"/Account/Login?ReturnUrl=%2FCourse%2FPlay\">登录学习</a>\n"
                          "      <a id=\"unloginplay\" class=\"btn-play gray\" href=\"")
         + escaped(QStringLiteral("/Course/Play/") + course.id)
