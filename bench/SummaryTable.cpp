@@ -1,0 +1,135 @@
+#include "SummaryTable.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+std::string format(const char *pattern, double value)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string verdict(bool met)
+{
+    return met ? "yes" : "**no**";
+}
+
+void row(std::ostream &out, const std::string &measure, const std::string &result,
+         const std::string &goal, const std::string &met)
+{
+    out << "| " << measure << " | " << result << " | " << goal << " | " << met << " |\n";
+}
+
+} // namespace
+
+SummaryTable::SummaryTable()
+{
+    SetOutputStream(&std::cerr);
+    SetErrorStream(&std::cerr);
+}
+
+void SummaryTable::ReportRuns(const std::vector<Run> &runs)
+{
+    for (const Run &run : runs) {
+        if (run.run_type == Run::RT_Iteration)
+            runs_[run.run_name.function_name] = run;
+    }
+    ConsoleReporter::ReportRuns(runs);
+}
+
+const benchmark::BenchmarkReporter::Run *SummaryTable::result(const std::string &benchmark) const
+{
+    const auto found = runs_.find(benchmark);
+    if (found == runs_.end() || found->second.error_occurred)
+        return nullptr;
+    return &found->second;
+}
+
+double SummaryTable::counter(const std::string &benchmark, const std::string &name) const
+{
+    const Run *run = result(benchmark);
+    const auto found = run ? run->counters.find(name) : benchmark::UserCounters::const_iterator();
+    return run && found != run->counters.end() ? found->second.value : 0;
+}
+
+void SummaryTable::print(std::ostream &out) const
+{
+    const std::string not_run = "not run or failed";
+    out << "| Measure | Result | Goal | Met |\n"
+        << "|---|---|---|---|\n";
+
+    if (result("list_crawl")) {
+        const double ratio = counter("list_crawl", "ratio");
+        row(out,
+            format("List crawl of 50 pages x 20 courses (pages of %.0f KB): crawler / bare libcurl fetch",
+                   counter("list_crawl", "page_kb")),
+            format("%.2f", ratio) + format(" (crawler %.1f ms", counter("list_crawl", "crawler_ms"))
+                + format(", bare fetch %.1f ms per subject", counter("list_crawl", "bare_ms"))
+                + format("; the crawler adds %.2f ms per page)", counter("list_crawl", "overhead_ms_per_page")),
+            "<= 1.15", verdict(ratio <= 1.15));
+    } else {
+        row(out, "List crawl: crawler / bare libcurl fetch", not_run, "<= 1.15", "-");
+    }
+
+    if (result("hand_off")) {
+        const double per_course = counter("hand_off", "ms_per_course");
+        row(out, "Hand-off per course, pauses 0, download manager that exits at once (200 courses)",
+            format("%.2f ms", per_course), "<= 5 ms", verdict(per_course <= 5));
+    } else {
+        row(out, "Hand-off per course", not_run, "<= 5 ms", "-");
+    }
+    row(out, "- of it: the download manager's process start (QProcess, as the hand-off does it)",
+        result("process_start") ? format("%.2f ms", counter("process_start", "ms")) : not_run,
+        "-", "-");
+    row(out, "- of it: course page, play page and video information by bare libcurl fetch",
+        result("hand_off_fetches_bare") ? format("%.2f ms", counter("hand_off_fetches_bare", "ms_per_course"))
+                                        : not_run,
+        "-", "-");
+
+    if (const Run *parse = result("html_parse")) {
+        const double bytes = counter("html_parse", "page_bytes") * double(parse->iterations);
+        const double cpu_rate = bytes / parse->cpu_accumulated_time / 1e6;
+        const double wall_rate = bytes / parse->real_accumulated_time / 1e6;
+        std::string figure = format("%.1f MB/s CPU time", cpu_rate) + format(" (%.1f MB/s wall)", wall_rate);
+        if (const Run *gumbo = result("gumbo_parse_alone"))
+            figure += format("; gumbo alone %.1f MB/s CPU time",
+                             counter("gumbo_parse_alone", "page_bytes") * double(gumbo->iterations)
+                                 / gumbo->cpu_accumulated_time / 1e6);
+        row(out, format("HTML parse + course-link query + attributes, list page of %.2f MB",
+                        counter("html_parse", "page_bytes") / 1e6),
+            figure, ">= 50 MB/s", verdict(cpu_rate >= 50));
+    } else {
+        row(out, "HTML parse + course-link query + attributes", not_run, ">= 50 MB/s", "-");
+    }
+
+    if (const Run *lookup = result("record_lookup")) {
+        row(out, format("Record lookup (exist_id, id absent), ydown.txt of 100,000 lines (%.1f MB)",
+                        counter("record_lookup", "record_mb")),
+            format("%.2f ms per lookup", lookup->real_accumulated_time * 1e3 / double(lookup->iterations)),
+            "-", "-");
+    } else {
+        row(out, "Record lookup (exist_id), 100,000 lines", not_run, "-", "-");
+    }
+
+    if (result("startup")) {
+        const double to_shown = counter("startup", "to_shown_ms");
+        row(out, "Start-up, process start to window shown (offscreen), median of 20",
+            format("%.0f ms", to_shown) + format(" (whole process with exit %.0f ms", counter("startup", "whole_process_ms"))
+                + format(", peak memory %.1f MB)", counter("startup", "max_rss_mb")),
+            "<= 150 ms", verdict(to_shown <= 150));
+    } else {
+        row(out, "Start-up to window shown", not_run, "<= 150 ms", "-");
+    }
+
+    if (result("crawl_memory")) {
+        const double peak = counter("crawl_memory", "max_rss_mb");
+        row(out, "Peak memory (max RSS): window shown, list crawl of 1,000 courses into the dictionary",
+            format("%.1f MB", peak), "<= 60 MB", verdict(peak <= 60));
+    } else {
+        row(out, "Peak memory after a crawl of 1,000 courses", not_run, "<= 60 MB", "-");
+    }
+}
