@@ -1,6 +1,7 @@
 // What a hand-off costs per course with the pauses at 0 and a download manager that
 // exits at once, and the two parts that no hand-off can do without: starting the
-// download manager, and fetching the course page, play page and video information.
+// download manager, and fetching the course page, play page and video information. The
+// three are timed course by course in turn, so that the machine's load falls on all alike.
 #include "BareFetch.h"
 #include "BenchSite.h"
 #include "Median.h"
@@ -34,10 +35,31 @@ int record_lines(const QString &save_folder)
     return record.open(QIODevice::ReadOnly) ? record.readAll().count('\n') : 0;
 }
 
+// The download manager's start exactly as the hand-off does it.
+bool start_download_manager()
+{
+    QProcess download_manager;
+    download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
+    download_manager.start(exit_at_once, {"/d", "http://127.0.0.1/media/v.mp4", "/p",
+                                          "D:/七年级/物理", "/f", "第1课.mp4", "/n", "/a"});
+    return download_manager.waitForStarted(-1) && download_manager.waitForFinished(-1);
+}
+
 void hand_off(benchmark::State &state)
 {
     BenchSite &bench_site = BenchSite::instance();
+    site_double::CourseSite &site = bench_site.site();
     const auto &courses = bench_site.hand_off_subject_courses();
+    QVector<QStringList> fetched_addresses;
+    for (const site_double::Course &course : courses) {
+        QStringList addresses;
+        for (const auto piece : {site_double::CoursePiece::CoursePage,
+                                 site_double::CoursePiece::PlayPage,
+                                 site_double::CoursePiece::VideoInformation})
+            addresses.append(site.url(site.target_of(course.id, piece)));
+        fetched_addresses.append(addresses);
+    }
+
     QTemporaryDir save_folder;
     IdmDown dispatcher(save_folder.path(), exit_at_once, nullptr);
     dispatcher.set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
@@ -45,70 +67,39 @@ void hand_off(benchmark::State &state)
     const console::Sink console_sink = console::set_sink([](const QByteArray &) {});
     MessageBoxGuard boxes;
 
-    std::vector<double> per_course_ms;
+    std::vector<double> hand_off_ms;
+    std::vector<double> process_start_ms;
+    std::vector<double> bare_fetches_ms;
+    bool started = true;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        for (const site_double::Course &course : courses)
+        for (int n = 0; n < courses.size(); ++n) {
+            const site_double::Course &course = courses.at(n);
+            auto start = Clock::now();
             dispatcher.get_mp4_url(bench_site.course_page(course), course.id, course.title,
                                    subject_folder);
-        per_course_ms.push_back(milliseconds_since(start) / courses.size());
+            hand_off_ms.push_back(milliseconds_since(start));
+
+            start = Clock::now();
+            started = start_download_manager() && started;
+            process_start_ms.push_back(milliseconds_since(start));
+
+            start = Clock::now();
+            for (const QString &address : fetched_addresses.at(n))
+                bare_fetch(address);
+            bare_fetches_ms.push_back(milliseconds_since(start));
+        }
     }
     console::set_sink(console_sink);
 
     if (!boxes.texts().isEmpty())
         state.SkipWithError(("message box: " + boxes.texts().first()).toStdString().c_str());
-    else if (record_lines(save_folder.path()) != int(state.iterations() * courses.size()))
+    else if (!started || record_lines(save_folder.path()) != int(hand_off_ms.size()))
         state.SkipWithError("not every course was handed off");
-    state.counters["ms_per_course"] = median(per_course_ms);
-}
-
-// The download manager's start exactly as the hand-off does it.
-void process_start(benchmark::State &state)
-{
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        QProcess download_manager;
-        download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
-        download_manager.start(exit_at_once, {"/d", "http://127.0.0.1/media/v.mp4", "/p",
-                                              "D:/七年级/物理", "/f", "第1课.mp4", "/n", "/a"});
-        if (!download_manager.waitForStarted(-1) || !download_manager.waitForFinished(-1)) {
-            state.SkipWithError("the stand-in did not run");
-            break;
-        }
-        samples.push_back(milliseconds_since(start));
-    }
-    state.counters["ms"] = median(samples);
-}
-
-void hand_off_fetches_bare(benchmark::State &state)
-{
-    BenchSite &bench_site = BenchSite::instance();
-    site_double::CourseSite &site = bench_site.site();
-    QVector<QStringList> addresses;
-    for (const site_double::Course &course : bench_site.hand_off_subject_courses()) {
-        QStringList course_addresses;
-        for (const auto piece : {site_double::CoursePiece::CoursePage,
-                                 site_double::CoursePiece::PlayPage,
-                                 site_double::CoursePiece::VideoInformation})
-            course_addresses.append(site.url(site.target_of(course.id, piece)));
-        addresses.append(course_addresses);
-    }
-
-    std::vector<double> samples;
-    for (auto _ : state) {
-        for (const QStringList &course_addresses : addresses) {
-            const auto start = Clock::now();
-            for (const QString &address : course_addresses)
-                bare_fetch(address);
-            samples.push_back(milliseconds_since(start));
-        }
-    }
-    state.counters["ms_per_course"] = median(samples);
+    state.counters["ms_per_course"] = median(hand_off_ms);
+    state.counters["process_start_ms"] = median(process_start_ms);
+    state.counters["bare_fetches_ms"] = median(bare_fetches_ms);
 }
 
 } // namespace
 
-BENCHMARK(hand_off)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(process_start)->Iterations(200)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(hand_off_fetches_bare)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(hand_off)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -83,11 +83,10 @@ void SummaryTable::print(std::ostream &out) const
         row(out, "Hand-off per course", not_run, "<= 5 ms", "-");
     }
     row(out, "- of it: the download manager's process start (QProcess, as the hand-off does it)",
-        result("process_start") ? format("%.2f ms", counter("process_start", "ms")) : not_run,
+        result("hand_off") ? format("%.2f ms", counter("hand_off", "process_start_ms")) : not_run,
         "-", "-");
     row(out, "- of it: course page, play page and video information by bare libcurl fetch",
-        result("hand_off_fetches_bare") ? format("%.2f ms", counter("hand_off_fetches_bare", "ms_per_course"))
-                                        : not_run,
+        result("hand_off") ? format("%.2f ms", counter("hand_off", "bare_fetches_ms")) : not_run,
         "-", "-");
 
     if (const Run *parse = result("html_parse")) {
