@@ -1,5 +1,7 @@
 #include "BareFetch.h"
 
+#include "BrowserHeaders.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -7,14 +9,6 @@
 #include <string>
 
 namespace {
-
-// The two fields the crawler sends with every fetch.
-const char user_agent_field[] =
-    "User-Agent: Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
-    "Chrome/72.0.3626.81 Safari/537.36";
-const char accept_field[] =
-    "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;"
-    "q=0.8,application/signed-exchange;v=b3;q=0.9";
 
 size_t keep(char *data, size_t size, size_t count, void *body)
 {
@@ -38,8 +32,17 @@ std::size_t bare_fetch(const QString &url)
         throw std::runtime_error("curl_global_init failed");
 
     const std::unique_ptr<CURL, EasyCleanup> easy(curl_easy_init());
-    const std::unique_ptr<curl_slist, ListCleanup> fields(
-        curl_slist_append(curl_slist_append(nullptr, user_agent_field), accept_field));
+    // The same two fields the crawler sends with every fetch.
+    static const QByteArrayList field_lines = [] {
+        QByteArrayList lines;
+        for (const auto &[name, value] : browser_header_fields())
+            lines << name + ": " + value;
+        return lines;
+    }();
+    curl_slist *list = nullptr;
+    for (const QByteArray &line : field_lines)
+        list = curl_slist_append(list, line.constData());
+    const std::unique_ptr<curl_slist, ListCleanup> fields(list);
     if (!easy || !fields)
         throw std::runtime_error("out of memory");
 

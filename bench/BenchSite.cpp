@@ -23,8 +23,8 @@ BenchSite &BenchSite::instance()
 
 BenchSite::BenchSite()
 {
-    using demo_site::grades;
-    using demo_site::subjects;
+    using site_identifiers::grades;
+    using site_identifiers::subjects;
 
     const QString &large_grade_guid = grades().at(large_grade).guid;
     const QString &large_subject_guid = subjects().at(large_subject).guid;

@@ -22,8 +22,8 @@ bool write_record(const QString &path)
     QFile record(path);
     if (!record.open(QIODevice::WriteOnly))
         return false;
-    const int grades = demo_site::grades().size();
-    const int subjects = demo_site::subjects().size();
+    const int grades = site_identifiers::grades().size();
+    const int subjects = site_identifiers::subjects().size();
     for (int line = 0; line < record_lines; ++line) {
         const QString title = demo_site::lesson_title(line % grades, line / grades % subjects,
                                                       line / (grades * subjects) + 1);

@@ -13,6 +13,11 @@ class CourseSite;
 // number of list pages and courses per page, built the same way on every start.
 namespace demo_site {
 
+using site_identifiers::Grade;
+using site_identifiers::grades;
+using site_identifiers::Subject;
+using site_identifiers::subjects;
+
 // Both at least 1.
 struct CatalogShape {
     int pages_per_subject = 3;

@@ -7,6 +7,9 @@
 
 namespace demo_site {
 
+using site_identifiers::grades;
+using site_identifiers::subjects;
+
 namespace {
 
 // Lesson topics by subject, in the order of subjects(), each list from the lower grades'

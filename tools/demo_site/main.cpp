@@ -90,8 +90,8 @@ int main(int argc, char *argv[])
 
     if (!parser.isSet(QStringLiteral("quiet"))) {
         std::printf("Quorlen demo course site on %s (%d grades x %d subjects, %d pages of %d courses each)\n",
-                    qUtf8Printable(site->base_url()), int(demo_site::grades().size()),
-                    int(demo_site::subjects().size()), *pages, *courses);
+                    qUtf8Printable(site->base_url()), int(site_identifiers::grades().size()),
+                    int(site_identifiers::subjects().size()), *pages, *courses);
         std::fflush(stdout);
     }
 

@@ -5,7 +5,7 @@
 
 // The course site's own identifiers of its grades and subjects, as its list addresses
 // carry them.
-namespace demo_site {
+namespace site_identifiers {
 
 struct Grade {
     QString name; // "一年级" to "九年级"
@@ -22,4 +22,4 @@ const QVector<Grade> &grades();
 // The fourteen subjects, in the site's order.
 const QVector<Subject> &subjects();
 
-} // namespace demo_site
+} // namespace site_identifiers

@@ -1,6 +1,6 @@
 #include "SiteIdentifiers.h"
 
-namespace demo_site {
+namespace site_identifiers {
 
 const QVector<Grade> &grades()
 {
@@ -39,4 +39,4 @@ const QVector<Subject> &subjects()
     return table;
 }
 
-} // namespace demo_site
+} // namespace site_identifiers
