@@ -2,5 +2,9 @@
 
 QString completion_line()
 {
-    return QStringLiteral(QUORLEN_COMPLETION_LINE);
+#if QUORLEN_COMPLETION_FULL_STOP
+    return QStringLiteral("爬取完成。");
+#else
+    return QStringLiteral("爬取完成");
+#endif
 }
