@@ -10,12 +10,7 @@ using site_double::CourseSite;
 
 namespace {
 
-const QString grade3 = "AC08F3C3-1B13-4678-B5FE-7160ACBC966B";
-const QString grade7 = "B415BDB9-51D0-494E-A232-CD6DA3CDD627";
-const QString grade8 = "BCAD75B3-854D-4C92-932A-1622B36084E4";
-const QString maths = "B5D795F3-54FD-4D94-8853-A7F3260513ED";
-const QString chinese = "BCE35979-BF9D-4F44-9797-7D6919D6C697";
-const QString physics = "20A31FF0-3447-49B0-ACDD-CF98C69641E2";
+using namespace site_guid;
 
 class DownloadRunTest : public RunFixture {
 protected:

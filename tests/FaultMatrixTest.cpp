@@ -18,8 +18,8 @@ using site_double::Fault;
 
 namespace {
 
-const QString grade3 = "AC08F3C3-1B13-4678-B5FE-7160ACBC966B";
-const QString maths = "B5D795F3-54FD-4D94-8853-A7F3260513ED";
+using namespace site_guid;
+
 const QByteArray earlier_record = "旧课 第9课OLD9\r\n\xff\xfe odd bytes OLD8\n";
 
 class FaultMatrixTest;
