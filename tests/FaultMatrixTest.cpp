@@ -108,6 +108,9 @@ const FaultCase cases[] = {
     {"gzip_bomb", [](FaultMatrixTest &t) { t.break_course_page(Fault::gzip_bomb(65LL * 1024 * 1024)); }, fetch_failed, later_courses, later_courses},
     // Pages that do not hold what they should.
     {"course_page_404", [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>404</h1>", 404)); }, no_play_link, later_courses, later_courses},
+    {"course_page_nested_beyond_reason",
+     [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html(QByteArray("<div>").repeated(50000))); },
+     fetch_failed, later_courses, later_courses},
     {"play_page_500", [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500)); }, no_download_link, later_courses, later_courses},
     {"anchor_without_href", [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">播放</a>")); }, no_play_link, later_courses, later_courses},
     {"video_information_empty", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json("")); }, no_download_link, later_courses, later_courses},

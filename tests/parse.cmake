@@ -5,4 +5,5 @@ quorlen_add_test(parse_test
     VideoLocationTest.cpp
     CourseLinkTest.cpp
     RecordTextTest.cpp
+    MarkupNestingTest.cpp
     LIBS quorlen_core)
