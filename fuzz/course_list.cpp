@@ -1,11 +1,16 @@
-// A list page: the course links with their titles and ids, and the page count.
+// A list page: the nesting guard before the parser, the course links with their titles
+// and ids, and the page count.
 #include "CourseLink.h"
 #include "FuzzCheck.h"
 #include "HtmlDocument.h"
+#include "MarkupNesting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const HtmlDocument page = HtmlDocument::parse(decoded(data, size));
+    const QString text = decoded(data, size);
+    if (markup_nesting_exceeds(text, 32))
+        require(markup_nesting_exceeds(text, 16), "a page too deep for a limit is too deep for a lower one");
+    const HtmlDocument page = HtmlDocument::parse(text);
 
     const auto links =
             page.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
