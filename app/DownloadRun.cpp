@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -71,12 +70,17 @@ RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QS
                            const QHash<QString, QString> &sid)
 {
     RunTally tally;
-    down = std::make_shared<IdmDown>(download_path, idm, btn_down);
+    // An emptied save folder still means the default one, never the root of the disk.
+    down = std::make_shared<IdmDown>(download_path.isEmpty() ? default_save_folder : download_path,
+                                     idm, btn_down);
     if (dispatcher_setup)
         dispatcher_setup(*down);
 
     const QString course_site_base = SiteSettings::current().course_site_base;
     for (QAbstractButton *subject_box : list_select) {
+        // A closed window ends the run, also the run that a nested one interrupted.
+        if (current_dispatcher()->window_closed())
+            break;
         const QString subject_name = subject_box->text();
         CourseDictionary dict_course;
 
@@ -93,10 +97,14 @@ RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QS
         current_dispatcher()->get_video_url(dict_course, first_list_page, 1);
 
         for (const QString &course_id : dict_course.ids()) {
-            QCoreApplication::processEvents();
-            tally.count(current_dispatcher()->down_message_box(
+            if (!current_dispatcher()->run_window_events())
+                return tally;
+            const CourseOutcome outcome = current_dispatcher()->down_message_box(
                 btn_down, site_addresses::course_page(course_site_base, course_id), course_id,
-                dict_course.title(course_id), subject_folder));
+                dict_course.title(course_id), subject_folder);
+            tally.count(outcome);
+            if (outcome == CourseOutcome::DownloadManagerNotStarted)
+                return tally;
         }
     }
     return tally;

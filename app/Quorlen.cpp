@@ -9,7 +9,7 @@
 #include <QVector>
 
 Quorlen::Quorlen(QWidget *parent)
-    : QMainWindow(parent), grade_id(-1), download_path(QStringLiteral("D:"))
+    : QMainWindow(parent), grade_id(-1), download_path(default_save_folder)
 {
     setupUi(this);
 
@@ -117,7 +117,7 @@ void Quorlen::set_save_path()
 
 QString Quorlen::save_start_folder(const QString &save_folder, const QString &save_field_text)
 {
-    if (save_folder == QLatin1String("D:") || save_field_text.isEmpty())
+    if (save_folder == default_save_folder || save_field_text.isEmpty())
         return QStringLiteral("D:/");
     return save_field_text;
 }

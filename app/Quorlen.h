@@ -22,6 +22,10 @@ class Quorlen : public QMainWindow, public Ui_MainWindow {
 public:
     explicit Quorlen(QWidget *parent = nullptr);
 
+    // The save folder until another is chosen: the drive letter alone, as the save field's
+    // placeholder "默认D盘" promises.
+    inline static const QString default_save_folder = QStringLiteral("D:");
+
     // Where the save picker's dialog opens: "D:/" while the save folder is still exactly
     // "D:" or the save field was empty, else at the field's text.
     static QString save_start_folder(const QString &save_folder, const QString &save_field_text);

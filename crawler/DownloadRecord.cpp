@@ -24,27 +24,40 @@ QString IdmDown::create_dir(const QString &path)
     return joined;
 }
 
+namespace {
+
+RecordError cannot_write(const QString &record_path)
+{
+    return RecordError(QStringLiteral("无法写入下载记录：%1\n该课程已跳过。").arg(record_path));
+}
+
+} // namespace
+
+void IdmDown::ensure_record_writable() const
+{
+    QFile record(record_path());
+    if (!record.open(QIODevice::Append | QIODevice::Text))
+        throw cannot_write(record.fileName());
+}
+
 void IdmDown::create_write_txt(const QString &subject)
 {
     const QString path = record_path();
-    const auto cannot_write = [&] {
-        return RecordError(QStringLiteral("无法写入下载记录：%1\n该课程已跳过。").arg(path));
-    };
     const QString console_line = QStringLiteral("开始写入爬取记录：\n") + subject;
 
     QFile record(path);
     if (!record.exists()) {
         if (!record.open(QIODevice::WriteOnly | QIODevice::Text))
-            throw cannot_write();
+            throw cannot_write(path);
         console::write_line(console_line);
     } else {
         console::write_line(console_line);
         if (!record.open(QIODevice::Append | QIODevice::Text))
-            throw cannot_write();
+            throw cannot_write(path);
     }
     const QByteArray line = subject.toUtf8() + '\n';
     if (record.write(line) != line.size() || !record.flush())
-        throw cannot_write();
+        throw cannot_write(path);
 }
 
 bool IdmDown::exist_id(const QString &subject_id)

@@ -1,6 +1,7 @@
 // Resolving a course to its video and handing the video to the download manager.
 #include "IdmDown.h"
 
+#include "ProgramStartFailure.h"
 #include "SiteAddresses.h"
 #include "SiteSettings.h"
 #include "VideoLocation.h"
@@ -21,10 +22,15 @@ QString file_name_for(const QString &title)
     return name + QStringLiteral(".mp4");
 }
 
+void pause(std::chrono::milliseconds duration)
+{
+    QThread::msleep(static_cast<unsigned long>(duration.count()));
+}
+
 } // namespace
 
-bool IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
-                          const QString &path)
+CourseOutcome IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
+                                   const QString &path)
 {
     const SiteSettings &site = SiteSettings::current();
     try {
@@ -33,7 +39,7 @@ bool IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const Q
             course_page.find_first("a", ElementCondition::attribute_equals("id", "unloginplay"));
         if (!play_anchor || !play_anchor->has_attribute("href")) {
             show_information(no_play_link);
-            return false;
+            return CourseOutcome::Failed;
         }
 
         const QString play_link = play_anchor->attribute("href");
@@ -42,7 +48,7 @@ bool IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const Q
         const auto video_id = video_location::video_id(play_page);
         if (!video_id) {
             show_information(no_download_link);
-            return false;
+            return CourseOutcome::Failed;
         }
 
         const auto video_information = std::get<JsonValue>(
@@ -53,38 +59,52 @@ bool IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const Q
     } catch (const JsonParseError &) {
         show_information(no_download_link);
     }
-    return false;
+    return CourseOutcome::Failed;
 }
 
-bool IdmDown::hand_off(const JsonValue &video_information, const QString &subject_id,
-                       const QString &title, const QString &path)
+CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QString &subject_id,
+                                const QString &title, const QString &path)
 {
-    // Whatever fails here ends the hand-off; what was done before the failure stays done.
+    QString mp4_address;
     try {
-        const QString mp4_address = video_location::mp4_address(video_information);
-        create_write_txt(title + subject_id);
-        QThread::msleep(static_cast<unsigned long>(pause_before_start.count()));
-        start_download_manager(mp4_address, path, title);
-        QThread::msleep(static_cast<unsigned long>(pause_after_end.count()));
-        return true;
+        mp4_address = video_location::mp4_address(video_information);
+        // A record that cannot take the line keeps the video from being handed off: the
+        // next run could not tell that it was.
+        ensure_record_writable();
     } catch (const RecordError &error) {
         show_information(error.message());
-    } catch (...) {
+        return CourseOutcome::Failed;
+    } catch (const JsonAccessError &) {
         show_information(no_download_link);
+        return CourseOutcome::Failed;
     }
-    return false;
-}
 
-void IdmDown::start_download_manager(const QString &mp4_address, const QString &path,
-                                     const QString &title) const
-{
+    // The pauses around each start give the download manager time to take one hand-off
+    // before the next arrives.
+    pause(pause_before_start);
     QProcess download_manager;
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
     download_manager.start(idm, {QStringLiteral("/d"), mp4_address, QStringLiteral("/p"), path,
                                  QStringLiteral("/f"), file_name_for(title),
                                  QStringLiteral("/n"), QStringLiteral("/a")});
-    if (!download_manager.waitForStarted(-1))
-        throw std::runtime_error(download_manager.errorString().toStdString());
+    if (!download_manager.waitForStarted(-1)) {
+        show_information(QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
+                             .arg(idm, program_start_failure_reason(idm)));
+        return CourseOutcome::DownloadManagerNotStarted;
+    }
+
+    // Only a course the download manager got is recorded as handed off.
+    std::optional<QString> record_failure;
+    try {
+        create_write_txt(title + subject_id);
+    } catch (const RecordError &) {
+        record_failure = QStringLiteral("无法写入下载记录：%1\n该课程已交给下载器，但没有记入下载记录。")
+                             .arg(record_path());
+    }
     // Its exit status says nothing the program acts on.
     download_manager.waitForFinished(-1);
+    pause(pause_after_end);
+    if (record_failure)
+        show_information(*record_failure);
+    return CourseOutcome::HandedOff;
 }

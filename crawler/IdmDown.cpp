@@ -1,12 +1,19 @@
 #include "IdmDown.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 IdmDown::IdmDown(QString download_path, QString idm, QPushButton *btn_down)
     : download_path(std::move(download_path)), yes_to_all(0), idm(std::move(idm)),
-      btn_down(btn_down)
+      btn_down(btn_down), close_watch(std::make_unique<WindowCloseWatch>(btn_down))
 {
+}
+
+bool IdmDown::run_window_events()
+{
+    QCoreApplication::processEvents();
+    return !window_closed();
 }
 
 void IdmDown::set_hand_off_pauses(std::chrono::milliseconds before_start,

@@ -4,10 +4,12 @@
 #include "HtmlDocument.h"
 #include "HttpClient.h"
 #include "JsonValue.h"
+#include "WindowCloseWatch.h"
 
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <variant>
 
@@ -34,8 +36,9 @@ class RecordError : public DispatchError {
     using DispatchError::DispatchError;
 };
 
-// What became of one course the run dispatched.
-enum class CourseOutcome { HandedOff, Skipped, Failed };
+// What became of one course the run dispatched. A download manager that cannot be started
+// fails the course and ends the run: every further course would fail the same way.
+enum class CourseOutcome { HandedOff, Skipped, Failed, DownloadManagerNotStarted };
 
 // How many courses of a run ended each way.
 struct RunTally {
@@ -74,14 +77,19 @@ public:
     // from every further page, last page first.
     void get_video_url(CourseDictionary &dict_course, const QString &url, int p);
 
-    // Resolves one course to its video, records it and hands it to the download manager.
-    // Answers whether the download manager got the video; every failure has been shown.
-    bool get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
+    // Resolves one course to its video, hands it to the download manager and records it.
+    // Answers HandedOff, Failed or DownloadManagerNotStarted; every failure has been shown.
+    CourseOutcome get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                      const QString &path);
 
     // The run's entry for one course: start line, record lookup, repeat prompt, hand-off.
     CourseOutcome down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
                           const QString &subject_name, const QString &path);
+
+    // Lets pending window events run. Answers false once the start button's window has
+    // been closed: the run then ends, without starting anything further.
+    bool run_window_events();
+    bool window_closed() const { return close_watch->window_closed(); }
 
     // Seams for the tests; the program keeps the defaults.
     void set_fetch_limits(const FetchLimits &limits) { fetch_limits = limits; }
@@ -90,10 +98,9 @@ public:
 
 private:
     void read_list_pages(CourseDictionary &dict_course, const QString &url, int p);
-    bool hand_off(const JsonValue &video_information, const QString &subject_id,
-                  const QString &title, const QString &path);
-    void start_download_manager(const QString &mp4_address, const QString &path,
-                                const QString &title) const;
+    CourseOutcome hand_off(const JsonValue &video_information, const QString &subject_id,
+                           const QString &title, const QString &path);
+    void ensure_record_writable() const;
     void show_information(const QString &text) const;
     void show_fetch_failure(const FetchError &error) const;
     QString record_path() const;
@@ -102,6 +109,8 @@ private:
     int yes_to_all = 0;
     QString idm;
     QPushButton *btn_down;
+
+    std::unique_ptr<WindowCloseWatch> close_watch;
 
     FetchLimits fetch_limits;
     std::chrono::milliseconds pause_before_start{200};

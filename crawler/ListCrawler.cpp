@@ -4,8 +4,6 @@
 #include "CourseLink.h"
 #include "SiteAddresses.h"
 
-#include <QCoreApplication>
-
 namespace {
 
 // More list pages than any subject has: a count above it would mean hours of fetching
@@ -39,7 +37,8 @@ void IdmDown::read_list_pages(CourseDictionary &dict_course, const QString &url,
         page_count_element = page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
 
     for (const HtmlElement &link : course_links) {
-        QCoreApplication::processEvents();
+        if (!run_window_events())
+            return;
         // A link without a title, an href or an id in it names no course.
         if (!link.has_attribute("title") || !link.has_attribute("href"))
             continue;
@@ -56,6 +55,6 @@ void IdmDown::read_list_pages(CourseDictionary &dict_course, const QString &url,
         show_information(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count));
         return;
     }
-    for (int n = page_count; n >= 2; --n)
+    for (int n = page_count; n >= 2 && !window_closed(); --n)
         read_list_pages(dict_course, site_addresses::further_list_page(url, n), page_count);
 }

@@ -11,10 +11,7 @@ CourseOutcome IdmDown::down_message_box(QWidget *obj, const QString &url, const 
 {
     const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
     const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
-    const auto hand_off_course = [&] {
-        return get_mp4_url(url, subject_id, subject_name, path) ? CourseOutcome::HandedOff
-                                                                : CourseOutcome::Failed;
-    };
+    const auto hand_off_course = [&] { return get_mp4_url(url, subject_id, subject_name, path); };
 
     console::write_line(QStringLiteral("开始爬取：") + subject_name);
 

@@ -1,9 +1,13 @@
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
+
+#include <functional>
 
 using site_double::Course;
 using site_double::CourseSite;
@@ -171,5 +175,144 @@ TEST_F(DownloadRunTest, StartPressedDuringARunRunsANestedRunFirst)
     EXPECT_EQ(files_in("三年级/数学").size(), 4);
     EXPECT_EQ(files_in("三年级/语文").size(), 2);
 }
+
+TEST_F(DownloadRunTest, EmptiedSaveFolderMeansTheDefaultOneNotTheRootOfTheDisk)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "on Windows the default save folder is the user's own drive D:";
+#endif
+    // Cancelling the save picker while its field is empty leaves no save folder.
+    window.le_save->clear();
+    window.btn_save->click();
+    ASSERT_TRUE(window.download_path.isEmpty());
+
+    const QString working_folder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(save_folder()));
+    choose(window.radio_3, {window.cb_yw});
+    window.btn_down->click();
+    QDir::setCurrent(working_folder);
+
+    EXPECT_EQ(standin_calls().value(0).value(3), "D:/三年级/语文");
+    EXPECT_EQ(QDir(save_folder() + "/D:/三年级/语文").entryList(QDir::Files, QDir::Name),
+              QStringList({"语文 第1课.mp4", "语文 第2课.mp4"}));
+    EXPECT_TRUE(QFileInfo(save_folder() + "/D:/ydown.txt").isFile());
+    EXPECT_FALSE(QFileInfo::exists("/三年级/语文"));
+    EXPECT_EQ(window.le_save->text(), "");
+}
+
+TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)
+{
+    window.idm = save_folder() + "/gone/IDMan.exe";
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    window.btn_down->click();
+
+    EXPECT_EQ(answerer.box_texts(), QStringList{"无法启动IDM下载器：" + window.idm +
+                                                "\n原因：找不到这个文件，它可能已被移动或删除"});
+    EXPECT_EQ(console.lines(), QStringList({"开始爬取：数学 第1课", "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个",
+                                            "爬取完成"}));
+    EXPECT_TRUE(record().isEmpty());
+    EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade3, chinese)));
+}
+
+TEST_F(DownloadRunTest, UnforeseenFailureEndsTheRunWithItsReasonAndCompletionLine)
+{
+    window.dispatcher_setup = [](IdmDown &) { throw std::runtime_error("磁盘出错"); };
+    choose(window.radio_3, {window.cb_sx});
+    window.btn_down->click();
+
+    EXPECT_EQ(answerer.box_texts(), QStringList{"爬取中断：磁盘出错"});
+    EXPECT_EQ(console.lines(), QStringList{"爬取完成"});
+    EXPECT_TRUE(standin_calls().isEmpty());
+}
+
+// How the user closes the window during a run, and which courses the run handed off
+// before it.
+struct CloseCase {
+    const char *name;
+    // Arranges the close at the run's event points; runs just before the start button is pressed.
+    std::function<void(class WindowClosedDuringRunTest &)> arrange;
+    // Title and id of each course handed off, in order.
+    QVector<std::pair<QString, QString>> handed_off;
+    // Summary and completion line pairs: a nested run and the run it interrupted each end.
+    int runs_ended;
+};
+
+void PrintTo(const CloseCase &close, std::ostream *out)
+{
+    *out << close.name;
+}
+
+class WindowClosedDuringRunTest : public DownloadRunTest, public ::testing::WithParamInterface<CloseCase> {
+public:
+    using DownloadRunTest::standin_calls;
+    using RunFixture::window;
+
+    // Closes the window at the first event point at which the stand-in has had n courses.
+    void close_after(int handed_off)
+    {
+        auto *poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, handed_off] {
+            if (standin_calls().size() >= handed_off) {
+                poll->stop();
+                window.close();
+            }
+        });
+        poll->start(0);
+    }
+};
+
+TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
+{
+    const CloseCase &close = GetParam();
+    window.show();
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+
+    // The program's own event loop: the close must end it once the run is over.
+    QTimer::singleShot(0, &window, [&] {
+        close.arrange(*this);
+        window.btn_down->click();
+    });
+    QTimer never_ending;
+    QObject::connect(&never_ending, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    never_ending.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
+    QStringList expected_files;
+    QByteArray expected_record;
+    for (const auto &[title, id] : close.handed_off) {
+        expected_files << title + ".mp4";
+        expected_record += (title + id + "\n").toUtf8();
+    }
+    EXPECT_EQ(handed_off_titles(), expected_files);
+    EXPECT_EQ(record(), expected_record);
+
+    const QStringList lines = console.lines();
+    EXPECT_EQ(lines.filter("爬取完成").size(), close.runs_ended);
+    EXPECT_EQ(lines.filter("本次爬取：").size(), close.runs_ended);
+    EXPECT_EQ(lines.last(), "爬取完成");
+    EXPECT_EQ(lines.value(lines.size() - 2),
+              QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个").arg(close.handed_off.size()));
+    // Nothing of the second subject was read.
+    EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade3, chinese)));
+}
+
+const CloseCase close_cases[] = {
+    {"while_the_first_list_is_read",
+     [](WindowClosedDuringRunTest &t) { QTimer::singleShot(0, &t.window, [&t] { t.window.close(); }); }, {}, 1},
+    {"after_the_second_course", [](WindowClosedDuringRunTest &t) { t.close_after(2); },
+     {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}}, 1},
+    {"during_a_nested_run",
+     [](WindowClosedDuringRunTest &t) {
+         QTimer::singleShot(0, &t.window, [&t] {
+             QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
+             t.window.btn_down->click();
+         });
+     },
+     {}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closes, WindowClosedDuringRunTest, ::testing::ValuesIn(close_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

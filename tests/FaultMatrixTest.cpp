@@ -34,6 +34,11 @@ struct FaultCase {
     QStringList handed_off;
 };
 
+void PrintTo(const FaultCase &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
 class FaultMatrixTest : public RunFixture, public ::testing::WithParamInterface<FaultCase> {
 public:
     // What the cases arrange.
@@ -79,8 +84,11 @@ public:
 const QString no_play_link = "抱歉没找到视频播放链接。";
 const QString no_download_link = "抱歉没找到下载链接。";
 const QString fetch_failed = "无法读取页面：";
+const QString no_manager = "无法启动IDM下载器：";
 const QStringList all_courses = {"C1", "C2", "C3"};
 const QStringList later_courses = {"C2", "C3"};
+// A stray NUL byte, which a page decoded up to it would end at.
+const QByteArray nul(1, '\0');
 
 QByteArray course_link(const char *title, const char *href)
 {
@@ -112,6 +120,9 @@ const FaultCase cases[] = {
      [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html(QByteArray("<div>").repeated(50000))); },
      fetch_failed, later_courses, later_courses},
     {"play_page_500", [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500)); }, no_download_link, later_courses, later_courses},
+    {"play_page_without_video_id",
+     [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<script>var player = 1;</script>")); },
+     no_download_link, later_courses, later_courses},
     {"anchor_without_href", [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">播放</a>")); }, no_play_link, later_courses, later_courses},
     {"video_information_empty", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json("")); }, no_download_link, later_courses, later_courses},
     {"video_information_not_json", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::html("<html>维护中</html>")); }, no_download_link, later_courses, later_courses},
@@ -122,6 +133,17 @@ const FaultCase cases[] = {
                    CannedAnswer::json(R"(({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}}))"));
      },
      no_download_link, later_courses, later_courses},
+    {"list_page_with_nul_byte",
+     [](FaultMatrixTest &t) {
+         t.replace_list("<html>" + nul + "<body>" + course_link("第1课", "/Course/CourseDirectory/C1") +
+                        course_link("第2课", "/Course/CourseDirectory/C2") + course_link("第3课", "/Course/CourseDirectory/C3"));
+     },
+     "", all_courses, all_courses},
+    {"course_page_with_nul_byte",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html("<p>" + nul + "</p><a id=\"unloginplay\" href=\"/Course/Play/C1\">播放</a>"));
+     },
+     "", all_courses, all_courses},
     {"list_page_declared_gbk_with_bad_bytes",
      [](FaultMatrixTest &t) {
          CannedAnswer page = CannedAnswer::html(course_link("\xb5\xda" "1\xbf\xce", "/Course/CourseDirectory/C1") +
@@ -161,13 +183,14 @@ const FaultCase cases[] = {
          t.window.download_path = t.save_folder() + "/blocked/save";
      },
      "无法创建文件夹：", {}, {}},
-    {"download_manager_gone", [](FaultMatrixTest &t) { t.window.idm = t.save_folder() + "/gone/IDMan.exe"; }, no_download_link, all_courses, {}},
+    // The first course that cannot be started ends the run: every further one would fail the same way.
+    {"download_manager_gone", [](FaultMatrixTest &t) { t.window.idm = t.save_folder() + "/gone/IDMan.exe"; }, no_manager, {}, {}},
     {"download_manager_not_a_program",
      [](FaultMatrixTest &t) {
          t.replace_file(t.save_folder() + "/IDMan.exe", false);
          t.window.idm = t.save_folder() + "/IDMan.exe";
      },
-     no_download_link, all_courses, {}},
+     no_manager, {}, {}},
     {"download_manager_exits_non_zero", [](FaultMatrixTest &) { qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "7"); }, "", all_courses, all_courses},
 };
 

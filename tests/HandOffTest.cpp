@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QPushButton>
 
+#include <functional>
+
 using site_double::CannedAnswer;
 using site_double::CoursePiece;
 
@@ -117,15 +119,54 @@ TEST_F(HandOffTest, EmptyVideoIdAsksForTheBareVideoAddress)
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
 }
 
-TEST_F(HandOffTest, DownloadManagerThatCannotStartLeavesTheCourseRecorded)
+// Only a course the download manager got is recorded; the box names the program and says
+// why it could not be started.
+TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnrecorded)
 {
-    IdmDown without_idm(save_folder(), save_folder() + "/gone/IDMan.exe", &btn_down);
-    speed_up(without_idm);
-    without_idm.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    const auto write_file = [](const QString &path, QFileDevice::Permissions permissions) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a program");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(permissions));
+    };
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions runnable = readable | QFileDevice::ExeOwner;
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> make;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"gone", [](const QString &) {}, "找不到这个文件，它可能已被移动或删除"},
+        {"a folder", [](const QString &path) { QDir().mkpath(path); }, "这是一个文件夹，不是程序"},
+        {"not a program", [&](const QString &path) { write_file(path, runnable); }, "这个文件不是可以运行的程序"},
+#ifndef Q_OS_WIN
+        // Windows decides by the file name's extension whether a file may be run.
+        {"not allowed to run", [&](const QString &path) { write_file(path, readable); }, "没有运行这个文件的权限"},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(save_folder() + "/manager").removeRecursively();
+        QFile::remove(save_folder() + "/ydown.txt");
+        QDir().mkpath(save_folder() + "/manager");
+        const QString program = save_folder() + "/manager/IDMan.exe";
+        c.make(program);
 
-    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
-    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
-    EXPECT_TRUE(without_idm.exist_id("C1"));
+        IdmDown without_manager(save_folder(), program, &btn_down);
+        speed_up(without_manager);
+        const CourseOutcome outcome =
+            without_manager.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+
+        EXPECT_EQ(outcome, CourseOutcome::DownloadManagerNotStarted);
+        ASSERT_FALSE(answerer.boxes().isEmpty());
+        EXPECT_EQ(answerer.boxes().last().text, "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
+        EXPECT_EQ(answerer.boxes().last().parent, &btn_down);
+        EXPECT_TRUE(record().isEmpty());
+        EXPECT_FALSE(without_manager.exist_id("C1"));
+    }
+    EXPECT_EQ(answerer.boxes().size(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
@@ -148,6 +189,21 @@ TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
               QStringList{"无法写入下载记录：" + save_folder() + "/ydown.txt\n该课程已跳过。"});
     EXPECT_TRUE(standin_calls().isEmpty());
 }
+
+#ifdef Q_OS_LINUX
+// A record that opens but then refuses the line, as a full disk does: the download manager
+// has the video already, and the user learns that the record lacks it.
+TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
+{
+    ASSERT_TRUE(QFile::link("/proc/version", save_folder() + "/ydown.txt"));
+    const CourseOutcome outcome = dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+
+    EXPECT_EQ(outcome, CourseOutcome::HandedOff);
+    EXPECT_EQ(standin_calls().size(), 1);
+    EXPECT_EQ(answerer.box_texts(), QStringList{"无法写入下载记录：" + save_folder() +
+                                                "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
+}
+#endif
 
 TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
 {
