@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-using site_double::Course;
 using site_double::CourseSite;
 
 namespace {
