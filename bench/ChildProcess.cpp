@@ -36,6 +36,7 @@ ChildRun run_child(const QString &program, const QStringList &arguments)
     for (const QString &argument : arguments)
         argument_bytes.push_back(argument.toLocal8Bit());
     std::vector<char *> argv;
+    argv.reserve(argument_bytes.size() + 1);
     for (QByteArray &argument : argument_bytes)
         argv.push_back(argument.data());
     argv.push_back(nullptr);

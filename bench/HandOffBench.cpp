@@ -5,10 +5,10 @@
 #include "BareFetch.h"
 #include "BenchSite.h"
 #include "Median.h"
-#include "MessageBoxGuard.h"
 
 #include "Console.h"
 #include "IdmDown.h"
+#include "ModalAnswerer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +65,8 @@ void hand_off(benchmark::State &state)
     dispatcher.set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
     const QString subject_folder = dispatcher.create_dir(QStringLiteral("七年级/物理"));
     const console::Sink console_sink = console::set_sink([](const QByteArray &) {});
-    MessageBoxGuard boxes;
+    // A box would wait for a user; answered at once, it fails the benchmark instead.
+    ModalAnswerer boxes;
 
     std::vector<double> hand_off_ms;
     std::vector<double> process_start_ms;
@@ -91,8 +92,8 @@ void hand_off(benchmark::State &state)
     }
     console::set_sink(console_sink);
 
-    if (!boxes.texts().isEmpty())
-        state.SkipWithError(("message box: " + boxes.texts().first()).toStdString().c_str());
+    if (!boxes.box_texts().isEmpty())
+        state.SkipWithError(("message box: " + boxes.box_texts().first()).toStdString().c_str());
     else if (!started || record_lines(save_folder.path()) != int(hand_off_ms.size()))
         state.SkipWithError("not every course was handed off");
     state.counters["ms_per_course"] = median(hand_off_ms);

@@ -4,10 +4,10 @@
 #include "BareFetch.h"
 #include "BenchSite.h"
 #include "Median.h"
-#include "MessageBoxGuard.h"
 
 #include "CourseDictionary.h"
 #include "IdmDown.h"
+#include "ModalAnswerer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,8 @@ void list_crawl(benchmark::State &state)
     const QStringList &list_pages = bench_site.large_subject_list_pages();
     QTemporaryDir save_folder;
     IdmDown dispatcher(save_folder.path(), QString(), nullptr);
-    MessageBoxGuard boxes;
+    // A box would wait for a user; answered at once, it fails the benchmark instead.
+    ModalAnswerer boxes;
 
     std::vector<double> crawler_seconds;
     std::vector<double> bare_seconds;
@@ -72,8 +73,8 @@ void list_crawl(benchmark::State &state)
     }
 
     const int expected = BenchSite::large_subject_pages * BenchSite::courses_per_page;
-    if (!boxes.texts().isEmpty())
-        state.SkipWithError(("message box: " + boxes.texts().first()).toStdString().c_str());
+    if (!boxes.box_texts().isEmpty())
+        state.SkipWithError(("message box: " + boxes.box_texts().first()).toStdString().c_str());
     else if (courses != expected)
         state.SkipWithError("the crawl missed courses");
     state.counters["crawler_ms"] = median(crawler_seconds) * 1e3;

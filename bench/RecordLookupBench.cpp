@@ -47,8 +47,8 @@ void record_lookup(benchmark::State &state)
         found = dispatcher.exist_id(absent_id);
     if (found)
         state.SkipWithError("an absent id was found");
-    state.counters["record_mb"] =
-        QFileInfo(save_folder.filePath(QStringLiteral("ydown.txt"))).size() / 1e6;
+    const qint64 record_bytes = QFileInfo(save_folder.filePath(QStringLiteral("ydown.txt"))).size();
+    state.counters["record_mb"] = static_cast<double>(record_bytes) / 1e6;
 }
 
 } // namespace

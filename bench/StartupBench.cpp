@@ -42,7 +42,7 @@ void startup(benchmark::State &state)
         to_shown_ms.push_back(
             milliseconds(std::chrono::nanoseconds(*shown) - run.spawned.time_since_epoch()));
         whole_ms.push_back(milliseconds(run.wall));
-        rss_mb.push_back(*peak * 1024 / 1e6);
+        rss_mb.push_back(static_cast<double>(*peak * 1024) / 1e6);
         state.SetIterationTime(std::chrono::duration<double>(run.wall).count());
     }
     state.counters["to_shown_ms"] = median(to_shown_ms);
@@ -67,7 +67,7 @@ void crawl_memory(benchmark::State &state)
             state.SkipWithError("the crawl probe did not report");
             break;
         }
-        rss_mb.push_back(*peak * 1024 / 1e6);
+        rss_mb.push_back(static_cast<double>(*peak * 1024) / 1e6);
         whole_ms.push_back(milliseconds(run.wall));
         state.SetIterationTime(std::chrono::duration<double>(run.wall).count());
     }

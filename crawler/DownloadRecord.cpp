@@ -15,7 +15,7 @@ QString IdmDown::record_path() const
 
 QString IdmDown::create_dir(const QString &path)
 {
-    const QString joined = download_path + '/' + path;
+    QString joined = download_path + '/' + path;
     const QFileInfo existing(joined);
     // Something that is not a folder in the subject folder's place would swallow every
     // download of the subject without a word.

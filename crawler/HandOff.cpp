@@ -79,8 +79,6 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
         return CourseOutcome::Failed;
     }
 
-    // The pauses around each start give the download manager time to take one hand-off
-    // before the next arrives.
     pause(pause_before_start);
     QProcess download_manager;
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -113,6 +113,8 @@ private:
     std::unique_ptr<WindowCloseWatch> close_watch;
 
     FetchLimits fetch_limits;
+    // Fixed pauses around each start of the download manager, as the program has always
+    // made them: they give the download manager time to take one hand-off before the next.
     std::chrono::milliseconds pause_before_start{200};
     std::chrono::milliseconds pause_after_end{1000};
 };

@@ -55,6 +55,10 @@ void IdmDown::read_list_pages(CourseDictionary &dict_course, const QString &url,
         show_information(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count));
         return;
     }
+    // The further pages are read from the last down to the second, as the program has always
+    // read them: the order of the courses, and so of the run's hand-offs, console lines and
+    // record lines, follows from it (page 1, then N, N-1, ..., 2), as does which title a
+    // course listed twice keeps (the one read last, in the place where it was first met).
     for (int n = page_count; n >= 2 && !window_closed(); --n)
         read_list_pages(dict_course, site_addresses::further_list_page(url, n), page_count);
 }

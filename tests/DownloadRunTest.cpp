@@ -9,7 +9,6 @@
 
 #include <functional>
 
-using site_double::Course;
 using site_double::CourseSite;
 
 namespace {

@@ -36,7 +36,7 @@ FetchLimits quick_limits()
     limits.connect_timeout = 200ms;
     limits.stall_timeout = 400ms;
     limits.max_redirects = 3;
-    limits.max_body_bytes = 1024 * 1024;
+    limits.max_body_bytes = 1024LL * 1024;
     return limits;
 }
 
@@ -60,14 +60,15 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        bind(listener_, reinterpret_cast<sockaddr *>(&address), length);
-        getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-        listen(listener_, 0);
+        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr *>(&address), length), 0);
+        EXPECT_EQ(getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        EXPECT_EQ(listen(listener_, 0), 0);
         port_ = ntohs(address.sin_port);
         for (int i = 0; i < 3; ++i) {
             const int filler = socket(AF_INET, SOCK_STREAM, 0);
             fcntl(filler, F_SETFL, O_NONBLOCK);
-            connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            // A non-blocking connection is still under way when connect() returns.
+            (void)connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
             fillers_.push_back(filler);
         }
         QThread::msleep(50); // lets the queued handshakes complete
@@ -157,8 +158,8 @@ TEST(HttpClientTest, NetworkFaultsEndInFetchError)
     site.set_fault("/drip", Fault::drip("too slow", 800ms));
     site.set_fault("/cut", Fault::cut_off("<html><body>half", 10000));
     site.set_fault("/loop", Fault::redirect_loop());
-    site.set_fault("/huge", Fault::huge_body(2 * 1024 * 1024));
-    site.set_fault("/bomb", Fault::gzip_bomb(8 * 1024 * 1024));
+    site.set_fault("/huge", Fault::huge_body(2LL * 1024 * 1024));
+    site.set_fault("/bomb", Fault::gzip_bomb(8LL * 1024 * 1024));
     const UnacceptingPort full_queue;
     const QString closed_port = [] {
         const CourseSite gone;

@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 using site_double::CannedAnswer;
-using site_double::Course;
 using site_double::CourseSite;
 using site_double::Fault;
 

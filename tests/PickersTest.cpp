@@ -40,7 +40,7 @@ protected:
 
     QString make_file(const QString &relative_path) const
     {
-        const QString path = scratch.filePath(relative_path);
+        QString path = scratch.filePath(relative_path);
         EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -48,7 +48,7 @@ protected:
     }
     QString make_folder(const QString &relative_path) const
     {
-        const QString path = scratch.filePath(relative_path);
+        QString path = scratch.filePath(relative_path);
         EXPECT_TRUE(QDir().mkpath(path));
         return path;
     }

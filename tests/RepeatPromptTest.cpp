@@ -20,13 +20,6 @@ protected:
         dispatcher.down_message_box(&btn_down, site.url("/Course/CourseDirectory/" + id), id, title, folder);
     }
 
-    void dispatch_all()
-    {
-        dispatch("C1", "一");
-        dispatch("C2", "二");
-        dispatch("C3", "三");
-    }
-
     QPushButton btn_down;
     IdmDown dispatcher{save_folder(), idm_standin(), &btn_down};
     QString folder;

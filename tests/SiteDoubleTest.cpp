@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <memory>
@@ -140,10 +141,13 @@ TEST(SiteDoubleTest, StopsWhileARequestIsHeldBack)
         httplib::Client held(base);
         answered = static_cast<bool>(held.Get("/hang"));
     });
-    while (site->requested_targets().isEmpty())
+    const QDeadlineTimer deadline(10000);
+    while (site->requested_targets().isEmpty() && !deadline.hasExpired())
         QThread::msleep(5);
+    const bool requested = !site->requested_targets().isEmpty();
     site.reset();
     client.join();
+    EXPECT_TRUE(requested) << "the request never reached the site";
     EXPECT_FALSE(answered);
 }
 

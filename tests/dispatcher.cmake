@@ -1,5 +1,5 @@
 # The dispatcher: record and folders, list crawler, hand-off, repeat prompt.
-quorlen_add_test(dispatcher_test
+quorlen_add_widgets_test(dispatcher_test
     DownloadRecordTest.cpp
     ListCrawlerTest.cpp
     HandOffTest.cpp

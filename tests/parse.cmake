@@ -1,5 +1,5 @@
 # The page parsers: HTML document, JSON value, video location, course link, record text.
-quorlen_add_test(parse_test
+quorlen_add_core_test(parse_test
     HtmlDocumentTest.cpp
     JsonValueTest.cpp
     VideoLocationTest.cpp

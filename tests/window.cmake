@@ -1,5 +1,5 @@
 # The main window: layout, pickers, grade and subject choice.
-quorlen_add_test(window_test
+quorlen_add_widgets_test(window_test
     WindowLayoutTest.cpp
     PickersTest.cpp
     SelectionTest.cpp

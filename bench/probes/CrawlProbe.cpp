@@ -4,11 +4,11 @@
 //
 // Usage: quorlen_bench_crawl_probe <first list page address> <expected course count>
 // Exits 0 when the dictionary holds the expected number of courses.
-#include "MessageBoxGuard.h"
 #include "ProbeReport.h"
 
 #include "CourseDictionary.h"
 #include "IdmDown.h"
+#include "ModalAnswerer.h"
 #include "Quorlen.h"
 #include "SiteSettings.h"
 
@@ -33,10 +33,11 @@ int main(int argc, char *argv[])
 
     IdmDown dispatcher(QDir::tempPath(), QString(), window.btn_down);
     CourseDictionary dict_course;
-    const MessageBoxGuard boxes;
+    // A box would wait for a user; answered at once, it fails the probe instead.
+    const ModalAnswerer boxes;
     dispatcher.get_video_url(dict_course, arguments.at(1), 1);
-    if (!boxes.texts().isEmpty()) {
-        std::fprintf(stderr, "message box: %s\n", qUtf8Printable(boxes.texts().first()));
+    if (!boxes.box_texts().isEmpty()) {
+        std::fprintf(stderr, "message box: %s\n", qUtf8Printable(boxes.box_texts().first()));
         return 1;
     }
     if (dict_course.size() != arguments.at(2).toInt()) {

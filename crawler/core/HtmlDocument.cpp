@@ -143,11 +143,11 @@ std::optional<QString> HtmlElement::own_text() const
 }
 
 ElementCondition::ElementCondition(Kind kind, QString name, QString value,
-                                   QRegularExpression expression)
+                                   const QRegularExpression &expression)
     : kind_(kind),
       name_(std::move(name)),
       value_(std::move(value)),
-      expression_(std::move(expression))
+      expression_(expression)
 {
 }
 

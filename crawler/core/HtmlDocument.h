@@ -43,7 +43,7 @@ public:
 
 private:
     enum class Kind { AttributeEquals, AttributePresent, OwnTextMatches };
-    ElementCondition(Kind kind, QString name, QString value, QRegularExpression expression);
+    ElementCondition(Kind kind, QString name, QString value, const QRegularExpression &expression);
     Kind kind_;
     QString name_;
     QString value_;

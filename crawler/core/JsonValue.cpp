@@ -6,7 +6,9 @@
 
 using nlohmann::json;
 
-struct JsonValue::Tree {
+// The check sees a throw deep inside nlohmann-json's own noexcept destructor, which this
+// type's destructor calls; nothing of this program can throw there.
+struct JsonValue::Tree { // NOLINT(bugprone-exception-escape)
     json root;
 };
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -137,8 +138,16 @@ CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
     server_->catalog = Catalog(server_->base_url);
 
     server_->listener = std::thread([&http] { http.listen_after_bind(); });
-    while (!http.is_running())
+    // A listener that fails ends at once; the bound keeps that from hanging the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!http.is_running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
+    if (!http.is_running()) {
+        http.stop();
+        server_->listener.join();
+        throw std::runtime_error("course site double: cannot serve on " + host + ":"
+                                 + std::to_string(bound));
+    }
 }
 
 CourseSite::~CourseSite()

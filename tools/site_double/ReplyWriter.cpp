@@ -10,7 +10,7 @@ namespace site_double {
 
 namespace {
 
-constexpr size_t chunk_size = 64 * 1024;
+constexpr size_t chunk_size = size_t{64} * 1024;
 
 void send_body(httplib::Response &response, const QByteArray &body,
                const QByteArray &content_type)
@@ -52,7 +52,7 @@ void write_fault(httplib::Response &response, const Fault &fault, const std::str
         response.set_content_provider(1, html, drop_connection);
         return;
     case Fault::Kind::Drip: {
-        const QByteArray body = fault.body();
+        const QByteArray &body = fault.body();
         const auto pause = fault.per_byte();
         if (body.isEmpty())
             return send_body(response, body, QByteArray::fromStdString(html));
@@ -64,7 +64,7 @@ void write_fault(httplib::Response &response, const Fault &fault, const std::str
         return;
     }
     case Fault::Kind::CutOff: {
-        const QByteArray sent = fault.body();
+        const QByteArray &sent = fault.body();
         response.set_content_provider(
             static_cast<size_t>(fault.length()), html,
             [sent](size_t offset, size_t, httplib::DataSink &sink) {

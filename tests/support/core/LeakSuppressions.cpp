@@ -1,17 +1,3 @@
-#include <QApplication>
-
-#include <gtest/gtest.h>
-
-// Every test binary runs headless with one application object, as the program has.
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 // Qt keeps a few allocations of its platform plugin and fonts until the process ends;
 // the sanitizer build should report the program's leaks, not those.
 extern "C" const char *__lsan_default_suppressions()
