@@ -10,6 +10,8 @@
 ParsedPage IdmDown::get_html(const QString &url, bool flag)
 {
     const HttpResponse response = http_get(url, browser_header_fields(), fetch_limits);
+    if (flag && markup_too_long(static_cast<std::size_t>(response.body.size()), believable_page_limits))
+        throw FetchError(url, QStringLiteral("页面结构过于繁复，无法读取"));
     // The site's pages are UTF-8 whatever they declare; bad bytes become U+FFFD.
     const QString text = QString::fromUtf8(response.body);
     if (flag) {

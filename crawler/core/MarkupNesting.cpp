@@ -769,6 +769,11 @@ std::size_t comment_end(std::string_view markup, std::size_t open)
 
 } // namespace
 
+bool markup_too_long(std::size_t bytes, const NestingLimits &limits)
+{
+    return static_cast<std::int64_t>(bytes) > limits.parser_work / byte_work;
+}
+
 NestingVerdict markup_nesting_verdict(std::string_view markup, const NestingLimits &limits)
 {
     ParserModel model(limits);
@@ -793,6 +798,7 @@ NestingVerdict markup_nesting_verdict(std::string_view markup, const NestingLimi
         }
         const char next = markup[at + 1];
         if (markup.compare(at, 4, "<!--") == 0) {
+            model.add_work(tag_work);
             at = comment_end(markup, at);
             continue;
         }
@@ -802,6 +808,7 @@ NestingVerdict markup_nesting_verdict(std::string_view markup, const NestingLimi
             continue;
         }
         if (next == '!' || next == '?') {
+            model.add_work(tag_work);
             const std::size_t end = markup.find('>', at + 2);
             if (end == std::string_view::npos)
                 break;

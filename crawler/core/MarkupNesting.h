@@ -16,9 +16,10 @@ struct NestingLimits {
     std::int64_t parser_work;
 };
 
-// What the page fetcher lets through: far deeper than any real page nests, and about a
-// second of the parser's work on this machine (a plain page of some 20 MB).
-constexpr NestingLimits believable_page_limits{10000, 200'000'000};
+// What the page fetcher lets through: far deeper than any real page nests, and well under
+// a second of the parser's work on this machine (8 MB of plain text, or about 5 MB of
+// list pages, where real pages of the site are below 1 MB).
+constexpr NestingLimits believable_page_limits{10000, 80'000'000};
 
 enum class NestingVerdict { Parse, TooDeep, TooMuchWork };
 
@@ -29,3 +30,7 @@ enum class NestingVerdict { Parse, TooDeep, TooMuchWork };
 // parser's behaviour is not followed exactly, the guard errs towards more depth and more
 // work, never less. The markup is UTF-8.
 NestingVerdict markup_nesting_verdict(std::string_view markup, const NestingLimits &limits);
+
+// Whether markup of that many bytes is over the work limit whatever it holds, so that a
+// page can be refused before it is even decoded (decoding never shortens it).
+bool markup_too_long(std::size_t bytes, const NestingLimits &limits);
