@@ -80,6 +80,7 @@ TEST(MarkupNestingTest, CountsTheElementsTheParserKeepsOpen)
         {"a field closes the select", "<select><keygen>" + repeated("<div>", 3), 2, true},
         // Misnested formatting elements.
         {"misnested inline", repeated("<b><i></b></i>", 50), 3, false},
+        {"the end tag of a formatting element closed before", "<b><i></b></i><n><v></i><w><x><y>", 4, true},
         {"misnested across a block", repeated("<b><div></b>x", 20), 10, true},
         {"formatting elements re-opened in every block",
          "<p>" + repeated("<b class=1><i class=2><u class=3>", 1) + "</p>" + repeated("<div>x", 3), 5, true},

@@ -301,8 +301,6 @@ public:
     void end_tag(const Tag &tag)
     {
         charge_tag(tag);
-        if (stack_.empty())
-            return;
         if (foreign_parent()) {
             any_other_end_tag(tag.name);
             return;
