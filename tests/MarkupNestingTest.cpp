@@ -78,6 +78,7 @@ TEST(MarkupNestingTest, CountsTheElementsTheParserKeepsOpen)
          repeated("<div>", 3) + "<select>" + repeated("</div>", 3) + "</select>" + repeated("<div>", 3), 5, true},
         {"a select takes no other elements", "<select>" + repeated("<div>", 50), 1, false},
         {"a field closes the select", "<select><keygen>" + repeated("<div>", 3), 2, true},
+        {"a table's end tag closes a select in it", "<table><select></table>" + repeated("<div>", 3), 2, true},
         // Misnested formatting elements.
         {"misnested inline", repeated("<b><i></b></i>", 50), 3, false},
         {"the end tag of a formatting element closed before", "<b><i></b></i><n><v></i><w><x><y>", 4, true},

@@ -305,10 +305,8 @@ public:
             any_other_end_tag(tag.name);
             return;
         }
-        if (in_select()) {
-            end_tag_in_select(tag);
+        if (in_select() && end_tag_in_select(tag))
             return;
-        }
         const std::uint64_t html = tag.html_traits;
         if (html & MergedIntoExisting)
             return;
@@ -524,9 +522,18 @@ private:
         return false;
     }
 
-    void end_tag_in_select(const Tag &tag)
+    // Inside a select the parser takes only the end tags of options, option groups and
+    // the select; in a select within a table, the end tag of an open table part closes the
+    // select and then its own element. Answers whether the tag is done.
+    bool end_tag_in_select(const Tag &tag)
     {
         const std::uint64_t html = tag.html_traits;
+        if ((html & EndsSelectInTable) && select_in_table()) {
+            if (!in_scope(tag.name, Table | Template))
+                return true;
+            pop_to(*in_scope_by_trait(Select, 0));
+            return false;
+        }
         if (html & Select) {
             if (const auto at = in_scope_by_trait(Select, 0))
                 pop_to(*at);
@@ -534,6 +541,7 @@ private:
             if (const auto at = in_scope(tag.name, ~(Option | OptionGroup)))
                 pop_to(*at);
         }
+        return true;
     }
 
     // Cells, rows and sections close the open ones of their kind within the table, and
