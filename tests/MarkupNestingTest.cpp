@@ -98,6 +98,7 @@ TEST(MarkupNestingTest, CountsTheElementsTheParserKeepsOpen)
         {"raw text elements in svg hold markup", "<svg><style>" + repeated("<g>", 3), 4, true},
         {"a title in svg holds HTML", "<svg><title>" + repeated("<div>", 3), 4, true},
         {"a title in HTML holds text", "<title>" + repeated("<div>", 50), 1, false},
+        {"an HTML end tag does not close an svg element", "<svg><title><e><svg></title>" + repeated("<div>", 3), 5, true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(verdict(c.markup, c.deepest) == NestingVerdict::TooDeep, c.too_deep) << c.name;

@@ -672,12 +672,18 @@ private:
     }
 
     // Closes the nearest open element of that name, unless a special element comes first.
+    // An HTML end tag matches HTML elements only; one in svg or math matches the foreign
+    // elements above the nearest HTML element (where the parser would go on by the HTML
+    // rules, the guard stops: it may close less than the parser, never more).
     void any_other_end_tag(std::string_view name)
     {
+        const bool in_foreign = foreign_parent();
         for (std::size_t i = stack_.size(); i > 0; --i) {
             add_work(1);
             const OpenElement &element = stack_[i - 1];
-            if (same_name(element.name, name)) {
+            if (in_foreign && !element.foreign())
+                return;
+            if (element.foreign() == in_foreign && same_name(element.name, name)) {
                 pop_to(i - 1);
                 return;
             }
