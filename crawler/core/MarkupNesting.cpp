@@ -301,7 +301,9 @@ public:
     void end_tag(const Tag &tag)
     {
         charge_tag(tag);
-        if (foreign_parent()) {
+        // End tags follow the foreign rules at any svg or math element, its HTML islands
+        // included.
+        if (!stack_.empty() && stack_.back().foreign()) {
             any_other_end_tag(tag.name);
             return;
         }
@@ -677,7 +679,7 @@ private:
     // rules, the guard stops: it may close less than the parser, never more).
     void any_other_end_tag(std::string_view name)
     {
-        const bool in_foreign = foreign_parent();
+        const bool in_foreign = !stack_.empty() && stack_.back().foreign();
         for (std::size_t i = stack_.size(); i > 0; --i) {
             add_work(1);
             const OpenElement &element = stack_[i - 1];
