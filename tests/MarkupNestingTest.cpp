@@ -91,6 +91,7 @@ TEST(MarkupNestingTest, CountsTheElementsTheParserKeepsOpen)
         {"the parser adds the row and section", repeated("<table><td>", 3), 11, true},
         {"tables in cells at the limit", repeated("<table><td>", 3), 12, false},
         {"cells outside a table are ignored", repeated("<td>", 50), 1, false},
+        {"a table in a table closes it", "<table><table></table>" + repeated("<td><e>", 8), 6, true},
         {"options close options", "<select>" + repeated("<option>x", 50), 2, false},
         {"a block closes the paragraph", repeated("<p>x<div>y</div>", 50), 2, false},
         {"definitions close definitions", "<dl>" + repeated("<dt>a<dd>b", 50), 2, false},

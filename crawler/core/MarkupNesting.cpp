@@ -272,6 +272,8 @@ public:
             table_part(tag, html);
             return;
         }
+        if (html & Table)
+            close_table_for_table();
         if (html & ClosesParagraph)
             close_paragraph();
         if ((html & Heading) && !stack_.empty() && (stack_.back().traits & Heading))
@@ -455,6 +457,24 @@ private:
     {
         if (const auto at = in_scope("p", ScopeBoundary | Button))
             pop_to(*at);
+    }
+
+    // A table start tag in a table (not in one of its cells or its caption) closes that
+    // table first.
+    void close_table_for_table()
+    {
+        for (std::size_t i = stack_.size(); i > 0; --i) {
+            add_work(1);
+            const OpenElement &element = stack_[i - 1];
+            if (element.foreign())
+                continue;
+            if (element.traits & Table) {
+                pop_to(i - 1);
+                return;
+            }
+            if (element.traits & (TableCell | Marker | Template))
+                return;
+        }
     }
 
     // A new li closes the open li (a new dd or dt the open dd or dt) unless a special
