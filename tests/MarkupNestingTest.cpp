@@ -99,6 +99,7 @@ TEST(MarkupNestingTest, CountsTheElementsTheParserKeepsOpen)
         {"raw text elements in svg hold markup", "<svg><style>" + repeated("<g>", 3), 4, true},
         {"a title in svg holds HTML", "<svg><title>" + repeated("<div>", 3), 4, true},
         {"a title in HTML holds text", "<title>" + repeated("<div>", 50), 1, false},
+        {"a CDATA section in an svg title is text", "<svg><title><![CDATA[</title></svg>]]>" + repeated("<div>", 3), 4, true},
         {"an svg title's end tag closes it", "<svg><title></title>" + repeated("<td>", 3), 3, true},
         {"an HTML end tag does not close an svg element", "<svg><title><e><svg></title>" + repeated("<div>", 3), 5, true},
     };

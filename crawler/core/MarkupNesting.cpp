@@ -350,7 +350,9 @@ public:
         any_other_end_tag(tag.name);
     }
 
-    bool in_foreign_content() const { return foreign_parent(); }
+    // Whether the current element is an svg or math element, HTML islands included: there
+    // the tokenizer reads CDATA sections.
+    bool in_foreign_content() const { return !stack_.empty() && stack_.back().foreign(); }
 
     // The end tag of a raw text element closes it, whatever else its text holds.
     void end_raw_text() { pop_to(stack_.size() - 1); }
