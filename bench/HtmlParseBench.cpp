@@ -1,13 +1,18 @@
 // Parse and query throughput on a list page of about 1 MB, the way the list crawler reads
-// a page: parse, find the course links, read their title and href. The same page through
-// gumbo alone shows how much of the time is the parser's.
+// a page: the nesting guard, parse, find the course links, read their title and href. The
+// same page through gumbo alone, with the options the document uses, shows how much of the
+// time is the parser's.
 #include "CatalogPages.h"
 #include "DemoCatalog.h"
+#include "DocumentParseOptions.h"
 #include "HtmlDocument.h"
+#include "Median.h"
+#include "MarkupNesting.h"
 
 #include <benchmark/benchmark.h>
 
-#include <gumbo.h>
+#include <chrono>
+#include <string_view>
 
 namespace {
 
@@ -22,20 +27,38 @@ const QByteArray &large_list_page()
     return page;
 }
 
+// What the fetcher does with a decoded page: guard, parse, and what the list crawler asks.
+std::size_t guard_parse_and_query(const QString &page)
+{
+    static const ElementCondition course_link = ElementCondition::attribute_equals("class", "j-hrf wrap");
+    QByteArray utf8 = page.toUtf8();
+    if (markup_nesting_verdict(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                               believable_page_limits)
+        != NestingVerdict::Parse)
+        return 0;
+    const HtmlDocument document = HtmlDocument::parse_utf8(std::move(utf8));
+    const auto course_links = document.find_all("a", course_link);
+    for (const HtmlElement &link : course_links) {
+        benchmark::DoNotOptimize(link.attribute("title"));
+        benchmark::DoNotOptimize(link.attribute("href"));
+    }
+    return course_links.size();
+}
+
+void gumbo_alone(const QByteArray &page)
+{
+    GumboOutput *output = gumbo_parse_with_options(&document_parse_options(), page.constData(),
+                                                   static_cast<size_t>(page.size()));
+    benchmark::DoNotOptimize(output);
+    gumbo_destroy_output(&document_parse_options(), output);
+}
+
 void html_parse(benchmark::State &state)
 {
     const QString page = QString::fromUtf8(large_list_page());
-    const ElementCondition course_link = ElementCondition::attribute_equals("class", "j-hrf wrap");
     std::size_t links = 0;
-    for (auto _ : state) {
-        const HtmlDocument document = HtmlDocument::parse(page);
-        const auto course_links = document.find_all("a", course_link);
-        for (const HtmlElement &link : course_links) {
-            benchmark::DoNotOptimize(link.attribute("title"));
-            benchmark::DoNotOptimize(link.attribute("href"));
-        }
-        links = course_links.size();
-    }
+    for (auto _ : state)
+        links = guard_parse_and_query(page);
     if (links != 900)
         state.SkipWithError("the course links were not all found");
     state.SetBytesProcessed(state.iterations() * large_list_page().size());
@@ -45,17 +68,36 @@ void html_parse(benchmark::State &state)
 void gumbo_parse_alone(benchmark::State &state)
 {
     const QByteArray &page = large_list_page();
-    for (auto _ : state) {
-        GumboOutput *output = gumbo_parse_with_options(&kGumboDefaultOptions, page.constData(),
-                                                       static_cast<size_t>(page.size()));
-        benchmark::DoNotOptimize(output);
-        gumbo_destroy_output(&kGumboDefaultOptions, output);
-    }
+    for (auto _ : state)
+        gumbo_alone(page);
     state.SetBytesProcessed(state.iterations() * page.size());
     state.counters["page_bytes"] = page.size();
+}
+
+// The two side by side, round after round in turn, so that a busy moment of a shared
+// machine weighs on both alike: the median over the rounds of (guard + document + queries)
+// / (gumbo alone).
+void html_parse_over_gumbo(benchmark::State &state)
+{
+    using clock = std::chrono::steady_clock;
+    const QString page = QString::fromUtf8(large_list_page());
+    const QByteArray &utf8 = large_list_page();
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const auto start = clock::now();
+        benchmark::DoNotOptimize(guard_parse_and_query(page));
+        const auto wrapped = clock::now();
+        gumbo_alone(utf8);
+        const auto alone = clock::now();
+        ratios.push_back(std::chrono::duration<double>(wrapped - start).count()
+                         / std::chrono::duration<double>(alone - wrapped).count());
+    }
+    state.counters["median_ratio"] = median(ratios);
+    state.counters["rounds"] = static_cast<double>(ratios.size());
 }
 
 } // namespace
 
 BENCHMARK(html_parse)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(gumbo_parse_alone)->MinTime(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(html_parse_over_gumbo)->Iterations(60)->Unit(benchmark::kMillisecond);

@@ -105,6 +105,19 @@ void SummaryTable::print(std::ostream &out) const
         row(out, "HTML parse + course-link query + attributes", not_run, ">= 50 MB/s", "-");
     }
 
+    row(out, "Nesting guard + document + queries over gumbo alone (same options), list page, median of rounds side by side",
+        result("html_parse_over_gumbo") ? format("%.3f", counter("html_parse_over_gumbo", "median_ratio")) : not_run,
+        "<= 1.15",
+        result("html_parse_over_gumbo") ? verdict(counter("html_parse_over_gumbo", "median_ratio") <= 1.15) : "-");
+
+    if (const Run *hostile = result("hostile_pages")) {
+        const double worst = counter("hostile_pages", "worst_seconds");
+        row(out, "Slowest hostile page up to 64 MiB, decoded and parsed or refused",
+            format("%.2f s (", worst) + hostile->report_label + ")", "<= 2 s", verdict(worst <= 2));
+    } else {
+        row(out, "Slowest hostile page up to 64 MiB, decoded and parsed or refused", not_run, "<= 2 s", "-");
+    }
+
     if (const Run *lookup = result("record_lookup")) {
         row(out, format("Record lookup (exist_id, id absent), ydown.txt of 100,000 lines (%.1f MB)",
                         counter("record_lookup", "record_mb")),

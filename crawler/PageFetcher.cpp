@@ -4,23 +4,29 @@
 #include "BrowserHeaders.h"
 #include "MarkupNesting.h"
 
-namespace {
-
-// Far deeper than any real page nests, and parsed in well under a second.
-constexpr int deepest_believable_nesting = 10000;
-
-} // namespace
+#include <string_view>
+#include <utility>
 
 ParsedPage IdmDown::get_html(const QString &url, bool flag)
 {
     const HttpResponse response = http_get(url, browser_header_fields(), fetch_limits);
+    if (flag && markup_too_long(static_cast<std::size_t>(response.body.size()), believable_page_limits))
+        throw FetchError(url, QStringLiteral("页面结构过于繁复，无法读取"));
     // The site's pages are UTF-8 whatever they declare; bad bytes become U+FFFD. The
     // length is given, since a stray NUL byte must not end the page.
     const QString text = QString::fromUtf8(response.body.constData(), response.body.size());
     if (flag) {
-        if (markup_nesting_exceeds(text, deepest_believable_nesting))
+        QByteArray utf8 = text.toUtf8();
+        switch (markup_nesting_verdict(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+                                       believable_page_limits)) {
+        case NestingVerdict::TooDeep:
             throw FetchError(url, QStringLiteral("页面结构嵌套过深，无法读取"));
-        return HtmlDocument::parse(text);
+        case NestingVerdict::TooMuchWork:
+            throw FetchError(url, QStringLiteral("页面结构过于繁复，无法读取"));
+        case NestingVerdict::Parse:
+            break;
+        }
+        return HtmlDocument::parse_utf8(std::move(utf8));
     }
     return JsonValue::parse_without_parentheses(text);
 }

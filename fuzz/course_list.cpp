@@ -5,11 +5,19 @@
 #include "HtmlDocument.h"
 #include "MarkupNesting.h"
 
+#include <limits>
+#include <string_view>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = decoded(data, size);
-    if (markup_nesting_exceeds(text, 32))
-        require(markup_nesting_exceeds(text, 16), "a page too deep for a limit is too deep for a lower one");
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view markup(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    const auto verdict = [markup](int deepest) {
+        return markup_nesting_verdict(markup, {deepest, std::numeric_limits<std::int64_t>::max() / 2});
+    };
+    if (verdict(32) == NestingVerdict::TooDeep)
+        require(verdict(16) == NestingVerdict::TooDeep, "a page too deep for a limit is too deep for a lower one");
     const HtmlDocument page = HtmlDocument::parse(text);
 
     const auto links =

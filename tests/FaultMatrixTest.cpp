@@ -119,6 +119,17 @@ const FaultCase cases[] = {
     {"course_page_nested_beyond_reason",
      [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html(QByteArray("<div>").repeated(50000))); },
      fetch_failed, later_courses, later_courses},
+    {"course_page_of_unmatched_end_tags",
+     [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html(QByteArray("<div></span>").repeated(400000))); },
+     fetch_failed, later_courses, later_courses},
+    {"course_page_of_formatting_reopened_in_every_block",
+     [](FaultMatrixTest &t) {
+         QByteArray page = "<div>";
+         for (int i = 0; i < 1000; ++i)
+             page += "<b id=" + QByteArray::number(i) + ">";
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html(page + "</div>" + QByteArray("<div>x</div>").repeated(20000)));
+     },
+     fetch_failed, later_courses, later_courses},
     {"play_page_500", [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500)); }, no_download_link, later_courses, later_courses},
     {"play_page_without_video_id",
      [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<script>var player = 1;</script>")); },

@@ -1,6 +1,6 @@
 #include "HtmlDocument.h"
 
-#include <gumbo.h>
+#include "DocumentParseOptions.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -8,19 +8,6 @@
 #include <utility>
 
 namespace {
-
-// Gumbo keeps every parse error with a copy of the stack of open elements: on a page full
-// of unclosed tags that takes memory quadratic in the page (gigabytes for 200 KB). Nothing
-// here reads the errors, so none are kept.
-const GumboOptions &parse_options()
-{
-    static const GumboOptions options = [] {
-        GumboOptions keep_no_errors = kGumboDefaultOptions;
-        keep_no_errors.max_errors = 0;
-        return keep_no_errors;
-    }();
-    return options;
-}
 
 bool is_element(const GumboNode *node)
 {
@@ -93,6 +80,27 @@ bool class_rule_holds(const QString &class_value, const QString &wanted)
 }
 
 } // namespace
+
+// A tag name asked for, compared with each element by gumbo's tag number, without making a
+// string of every element's name; unknown names are compared as text.
+class TagQuery {
+public:
+    explicit TagQuery(const QString &tag)
+        : name_(tag.toLower()), tag_(gumbo_tag_enum(name_.toUtf8().constData()))
+    {
+    }
+
+    bool matches(const GumboNode *node) const
+    {
+        if (tag_ != GUMBO_TAG_UNKNOWN)
+            return node->v.element.tag == tag_;
+        return node->v.element.tag == GUMBO_TAG_UNKNOWN && HtmlElement(node).tag_name() == name_;
+    }
+
+private:
+    QString name_;
+    GumboTag tag_;
+};
 
 QString HtmlElement::tag_name() const
 {
@@ -194,7 +202,7 @@ struct HtmlDocument::Parsed {
     ~Parsed()
     {
         if (output)
-            gumbo_destroy_output(&parse_options(), output);
+            gumbo_destroy_output(&document_parse_options(), output);
     }
 };
 
@@ -205,10 +213,15 @@ HtmlDocument::~HtmlDocument() = default;
 
 HtmlDocument HtmlDocument::parse(const QString &html)
 {
+    return parse_utf8(html.toUtf8());
+}
+
+HtmlDocument HtmlDocument::parse_utf8(QByteArray html)
+{
     HtmlDocument document;
-    document.parsed_->utf8 = html.toUtf8();
+    document.parsed_->utf8 = std::move(html);
     const QByteArray &utf8 = document.parsed_->utf8;
-    document.parsed_->output = gumbo_parse_with_options(&parse_options(), utf8.constData(),
+    document.parsed_->output = gumbo_parse_with_options(&document_parse_options(), utf8.constData(),
                                                         static_cast<size_t>(utf8.size()));
     return document;
 }
@@ -216,13 +229,13 @@ HtmlDocument HtmlDocument::parse(const QString &html)
 std::optional<HtmlElement> HtmlDocument::find_first(const QString &tag,
                                                     const ElementCondition &condition) const
 {
-    const QString wanted = tag.toLower();
+    const TagQuery wanted(tag);
     std::optional<HtmlElement> found;
     for_each_descendant(parsed_->output->document, [&](const GumboNode *node) {
-        if (!is_element(node))
+        if (!is_element(node) || !wanted.matches(node))
             return true;
         const HtmlElement element(node);
-        if (element.tag_name() == wanted && condition.holds_for(element))
+        if (condition.holds_for(element))
             found = element;
         return !found;
     });
@@ -232,12 +245,12 @@ std::optional<HtmlElement> HtmlDocument::find_first(const QString &tag,
 std::vector<HtmlElement> HtmlDocument::find_all(const QString &tag,
                                                 const ElementCondition &condition) const
 {
-    const QString wanted = tag.toLower();
+    const TagQuery wanted(tag);
     std::vector<HtmlElement> found;
     for_each_descendant(parsed_->output->document, [&](const GumboNode *node) {
-        if (is_element(node)) {
+        if (is_element(node) && wanted.matches(node)) {
             const HtmlElement element(node);
-            if (element.tag_name() == wanted && condition.holds_for(element))
+            if (condition.holds_for(element))
                 found.push_back(element);
         }
         return true;

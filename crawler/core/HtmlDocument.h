@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
 
@@ -24,6 +25,7 @@ public:
 
 private:
     friend class HtmlDocument;
+    friend class TagQuery;
     explicit HtmlElement(const GumboInternalNode *node) : node_(node) {}
     const GumboInternalNode *node_;
 };
@@ -55,6 +57,8 @@ private:
 class HtmlDocument {
 public:
     static HtmlDocument parse(const QString &html);
+    // The same from UTF-8, which the document keeps without copying.
+    static HtmlDocument parse_utf8(QByteArray html);
 
     HtmlDocument(HtmlDocument &&) noexcept;
     HtmlDocument &operator=(HtmlDocument &&) noexcept;
