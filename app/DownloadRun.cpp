@@ -40,7 +40,8 @@ void Quorlen::download()
     // The trailing blanks of both refusal texts are part of them: the program has always
     // shown these texts exactly so.
     if (idm.isEmpty()) {
-        QMessageBox::information(btn_down, QStringLiteral("提示"), QStringLiteral("前先选择IDM下载器。   "));
+        QMessageBox::information(btn_down, QStringLiteral("提示"),
+                                 QStringLiteral("前先选择IDM下载器。   "));
         return;
     }
     const QList<QAbstractButton *> list_select = select_group->buttons();
@@ -57,13 +58,15 @@ void Quorlen::download()
         static const QHash<QString, QString> sid = subject_table();
         const RunTally tally = idm_down(list_select, gid, sid);
         // Tells a user who left the window alone whether another run is worth it.
-        console::write_line(QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 %2 个，失败 %3 个")
-                                .arg(tally.handed_off)
-                                .arg(tally.skipped)
-                                .arg(tally.failed));
+        console::write_line(
+            QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 %2 个，失败 %3 个")
+                .arg(tally.handed_off)
+                .arg(tally.skipped)
+                .arg(tally.failed));
     } catch (const std::exception &error) {
-        QMessageBox::information(btn_down, QStringLiteral("提示"),
-                                 QStringLiteral("爬取中断：%1").arg(QString::fromUtf8(error.what())));
+        QMessageBox::information(
+            btn_down, QStringLiteral("提示"),
+            QStringLiteral("爬取中断：%1").arg(QString::fromUtf8(error.what())));
     }
     console::write_line(completion_line());
 }
@@ -94,8 +97,8 @@ RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QS
             continue;
         }
 
-        const QString first_list_page =
-            site_addresses::first_list_page(course_site_base, gid.value(grade_id), sid.value(subject_name));
+        const QString first_list_page = site_addresses::first_list_page(
+            course_site_base, gid.value(grade_id), sid.value(subject_name));
         current_dispatcher()->get_video_url(dict_course, first_list_page, 1);
 
         for (const QString &course_id : dict_course.ids()) {

@@ -91,8 +91,8 @@ void Quorlen::add_idm()
 {
     const QString chosen = QFileDialog::getOpenFileName(btn_idm, QStringLiteral("选择IDM文件"),
                                                         QString(), QStringLiteral("程序(*.exe)"));
-    const int name_start = qMax(chosen.lastIndexOf(QLatin1Char('/')),
-                                chosen.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const int name_start =
+        qMax(chosen.lastIndexOf(QLatin1Char('/')), chosen.lastIndexOf(QLatin1Char('\\'))) + 1;
     const QString file_name = chosen.mid(name_start);
     if (!file_name.isEmpty() && file_name.toUpper() != QLatin1String("IDMAN.EXE")) {
         QMessageBox::information(btn_idm, QStringLiteral("提示"),

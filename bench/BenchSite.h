@@ -23,7 +23,10 @@ public:
     // The large subject's 50 list addresses, the first one first.
     const QStringList &large_subject_list_pages() const { return large_subject_list_pages_; }
     // The 200 courses of the hand-off subject, in list order.
-    const QVector<site_double::Course> &hand_off_subject_courses() const { return hand_off_courses_; }
+    const QVector<site_double::Course> &hand_off_subject_courses() const
+    {
+        return hand_off_courses_;
+    }
     QString course_page(const site_double::Course &course) const;
 
 private:

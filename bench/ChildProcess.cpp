@@ -18,7 +18,8 @@ std::optional<qint64> ChildRun::reported(const QByteArray &name) const
     const QByteArray prefix = name + '=';
     for (const QByteArray &line : output.split('\n')) {
         bool ok = false;
-        const qint64 value = line.startsWith(prefix) ? line.mid(prefix.size()).trimmed().toLongLong(&ok) : 0;
+        const qint64 value =
+            line.startsWith(prefix) ? line.mid(prefix.size()).trimmed().toLongLong(&ok) : 0;
         if (ok)
             return value;
     }

@@ -40,8 +40,9 @@ bool start_download_manager()
 {
     QProcess download_manager;
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
-    download_manager.start(exit_at_once, {"/d", "http://127.0.0.1/media/v.mp4", "/p",
-                                          "D:/七年级/物理", "/f", "第1课.mp4", "/n", "/a"});
+    download_manager.start(exit_at_once,
+                           {"/d", "http://127.0.0.1/media/v.mp4", "/p", "D:/七年级/物理", "/f",
+                            "第1课.mp4", "/n", "/a"});
     return download_manager.waitForStarted(-1) && download_manager.waitForFinished(-1);
 }
 
@@ -53,9 +54,9 @@ void hand_off(benchmark::State &state)
     QVector<QStringList> fetched_addresses;
     for (const site_double::Course &course : courses) {
         QStringList addresses;
-        for (const auto piece : {site_double::CoursePiece::CoursePage,
-                                 site_double::CoursePiece::PlayPage,
-                                 site_double::CoursePiece::VideoInformation})
+        for (const auto piece :
+             {site_double::CoursePiece::CoursePage, site_double::CoursePiece::PlayPage,
+              site_double::CoursePiece::VideoInformation})
             addresses.append(site.url(site.target_of(course.id, piece)));
         fetched_addresses.append(addresses);
     }

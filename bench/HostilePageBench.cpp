@@ -68,13 +68,20 @@ const std::vector<Shape> &shapes()
         {"<svg>", [](int size) { return filled({}, "<svg>", size); }},
         {"<template>", [](int size) { return filled({}, "<template>", size); }},
         {"<!-- x -->", [](int size) { return filled({}, "<!-- x -->", size); }},
-        {"one tag, many attributes", [](int size) { return numbered(" a", "", size, "<div") + ">"; }},
+        {"one tag, many attributes",
+         [](int size) { return numbered(" a", "", size, "<div") + ">"; }},
         {"<html aN>", [](int size) { return numbered("<html a", ">", size); }},
         {"1000 formatting elements re-opened in every <div>",
-         [](int size) { return filled(numbered("<b id=", ">", 10000, "<div>") + "</div>", "<div>x</div>", size); }},
-        {"1000 <span>, then </i>", [](int size) { return filled(repeat("<span>", 1000), "</i>", size); }},
-        {"1000 <span>, then </p>", [](int size) { return filled(repeat("<span>", 1000), "</p>", size); }},
-        {"9000 <div>, then <i></i>", [](int size) { return filled(repeat("<div>", 9000), "<i></i>", size); }},
+         [](int size) {
+             return filled(numbered("<b id=", ">", 10000, "<div>") + "</div>", "<div>x</div>",
+                           size);
+         }},
+        {"1000 <span>, then </i>",
+         [](int size) { return filled(repeat("<span>", 1000), "</i>", size); }},
+        {"1000 <span>, then </p>",
+         [](int size) { return filled(repeat("<span>", 1000), "</p>", size); }},
+        {"9000 <div>, then <i></i>",
+         [](int size) { return filled(repeat("<div>", 9000), "<i></i>", size); }},
     };
     return all;
 }
@@ -86,7 +93,8 @@ double seconds_to_parse_or_refuse(const QByteArray &body)
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     QByteArray utf8 = QString::fromUtf8(body).toUtf8();
     const NestingVerdict verdict = markup_nesting_verdict(
-            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), believable_page_limits);
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+        believable_page_limits);
     if (verdict == NestingVerdict::Parse)
         benchmark::DoNotOptimize(HtmlDocument::parse_utf8(std::move(utf8)));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -106,7 +114,7 @@ void hostile_pages(benchmark::State &state)
                 if (seconds > worst) {
                     worst = seconds;
                     worst_page = std::string(shape.name) + ", "
-                                 + std::to_string(body.size() / 1048576.0).substr(0, 5) + " MiB";
+                        + std::to_string(body.size() / 1048576.0).substr(0, 5) + " MiB";
                 }
             }
         }

@@ -6,8 +6,8 @@
 #include "DemoCatalog.h"
 #include "DocumentParseOptions.h"
 #include "HtmlDocument.h"
-#include "Median.h"
 #include "MarkupNesting.h"
+#include "Median.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,10 +30,12 @@ const QByteArray &large_list_page()
 // What the fetcher does with a decoded page: guard, parse, and what the list crawler asks.
 std::size_t guard_parse_and_query(const QString &page)
 {
-    static const ElementCondition course_link = ElementCondition::attribute_equals("class", "j-hrf wrap");
+    static const ElementCondition course_link =
+        ElementCondition::attribute_equals("class", "j-hrf wrap");
     QByteArray utf8 = page.toUtf8();
-    if (markup_nesting_verdict(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                               believable_page_limits)
+    if (markup_nesting_verdict(
+            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+            believable_page_limits)
         != NestingVerdict::Parse)
         return 0;
     const HtmlDocument document = HtmlDocument::parse_utf8(std::move(utf8));

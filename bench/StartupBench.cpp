@@ -57,9 +57,9 @@ void crawl_memory(benchmark::State &state)
     std::vector<double> rss_mb;
     std::vector<double> whole_ms;
     for (auto _ : state) {
-        const ChildRun run = run_child(QStringLiteral(QUORLEN_BENCH_CRAWL_PROBE),
-                                       {bench_site.large_subject_list_pages().first(),
-                                        QString::number(courses)});
+        const ChildRun run =
+            run_child(QStringLiteral(QUORLEN_BENCH_CRAWL_PROBE),
+                      {bench_site.large_subject_list_pages().first(), QString::number(courses)});
         if (report_failure(state, run))
             break;
         const auto peak = run.reported("peak_rss_kib");

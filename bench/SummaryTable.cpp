@@ -65,11 +65,13 @@ void SummaryTable::print(std::ostream &out) const
     if (result("list_crawl")) {
         const double ratio = counter("list_crawl", "ratio");
         row(out,
-            format("List crawl of 50 pages x 20 courses (pages of %.0f KB): crawler / bare libcurl fetch",
+            format("List crawl of 50 pages x 20 courses (pages of %.0f KB): crawler / bare libcurl "
+                   "fetch",
                    counter("list_crawl", "page_kb")),
             format("%.2f", ratio) + format(" (crawler %.1f ms", counter("list_crawl", "crawler_ms"))
                 + format(", bare fetch %.1f ms per subject", counter("list_crawl", "bare_ms"))
-                + format("; the crawler adds %.2f ms per page)", counter("list_crawl", "overhead_ms_per_page")),
+                + format("; the crawler adds %.2f ms per page)",
+                         counter("list_crawl", "overhead_ms_per_page")),
             "<= 1.15", verdict(ratio <= 1.15));
     } else {
         row(out, "List crawl: crawler / bare libcurl fetch", not_run, "<= 1.15", "-");
@@ -93,35 +95,46 @@ void SummaryTable::print(std::ostream &out) const
         const double bytes = counter("html_parse", "page_bytes") * double(parse->iterations);
         const double cpu_rate = bytes / parse->cpu_accumulated_time / 1e6;
         const double wall_rate = bytes / parse->real_accumulated_time / 1e6;
-        std::string figure = format("%.1f MB/s CPU time", cpu_rate) + format(" (%.1f MB/s wall)", wall_rate);
+        std::string figure =
+            format("%.1f MB/s CPU time", cpu_rate) + format(" (%.1f MB/s wall)", wall_rate);
         if (const Run *gumbo = result("gumbo_parse_alone"))
             figure += format("; gumbo alone %.1f MB/s CPU time",
                              counter("gumbo_parse_alone", "page_bytes") * double(gumbo->iterations)
                                  / gumbo->cpu_accumulated_time / 1e6);
-        row(out, format("HTML parse + course-link query + attributes, list page of %.2f MB",
-                        counter("html_parse", "page_bytes") / 1e6),
+        row(out,
+            format("HTML parse + course-link query + attributes, list page of %.2f MB",
+                   counter("html_parse", "page_bytes") / 1e6),
             figure, ">= 50 MB/s", verdict(cpu_rate >= 50));
     } else {
         row(out, "HTML parse + course-link query + attributes", not_run, ">= 50 MB/s", "-");
     }
 
-    row(out, "Nesting guard + document + queries over gumbo alone (same options), list page, median of rounds side by side",
-        result("html_parse_over_gumbo") ? format("%.3f", counter("html_parse_over_gumbo", "median_ratio")) : not_run,
+    row(out,
+        "Nesting guard + document + queries over gumbo alone (same options), list page, median of "
+        "rounds side by side",
+        result("html_parse_over_gumbo")
+            ? format("%.3f", counter("html_parse_over_gumbo", "median_ratio"))
+            : not_run,
         "<= 1.15",
-        result("html_parse_over_gumbo") ? verdict(counter("html_parse_over_gumbo", "median_ratio") <= 1.15) : "-");
+        result("html_parse_over_gumbo")
+            ? verdict(counter("html_parse_over_gumbo", "median_ratio") <= 1.15)
+            : "-");
 
     if (const Run *hostile = result("hostile_pages")) {
         const double worst = counter("hostile_pages", "worst_seconds");
         row(out, "Slowest hostile page up to 64 MiB, decoded and parsed or refused",
             format("%.2f s (", worst) + hostile->report_label + ")", "<= 2 s", verdict(worst <= 2));
     } else {
-        row(out, "Slowest hostile page up to 64 MiB, decoded and parsed or refused", not_run, "<= 2 s", "-");
+        row(out, "Slowest hostile page up to 64 MiB, decoded and parsed or refused", not_run,
+            "<= 2 s", "-");
     }
 
     if (const Run *lookup = result("record_lookup")) {
-        row(out, format("Record lookup (exist_id, id absent), ydown.txt of 100,000 lines (%.1f MB)",
-                        counter("record_lookup", "record_mb")),
-            format("%.2f ms per lookup", lookup->real_accumulated_time * 1e3 / double(lookup->iterations)),
+        row(out,
+            format("Record lookup (exist_id, id absent), ydown.txt of 100,000 lines (%.1f MB)",
+                   counter("record_lookup", "record_mb")),
+            format("%.2f ms per lookup",
+                   lookup->real_accumulated_time * 1e3 / double(lookup->iterations)),
             "-", "-");
     } else {
         row(out, "Record lookup (exist_id), 100,000 lines", not_run, "-", "-");
@@ -130,7 +143,9 @@ void SummaryTable::print(std::ostream &out) const
     if (result("startup")) {
         const double to_shown = counter("startup", "to_shown_ms");
         row(out, "Start-up, process start to window shown (offscreen), median of 20",
-            format("%.0f ms", to_shown) + format(" (whole process with exit %.0f ms", counter("startup", "whole_process_ms"))
+            format("%.0f ms", to_shown)
+                + format(" (whole process with exit %.0f ms",
+                         counter("startup", "whole_process_ms"))
                 + format(", peak memory %.1f MB)", counter("startup", "max_rss_mb")),
             "<= 150 ms", verdict(to_shown <= 150));
     } else {
@@ -139,7 +154,8 @@ void SummaryTable::print(std::ostream &out) const
 
     if (result("crawl_memory")) {
         const double peak = counter("crawl_memory", "max_rss_mb");
-        row(out, "Peak memory (max RSS): window shown, list crawl of 1,000 courses into the dictionary",
+        row(out,
+            "Peak memory (max RSS): window shown, list crawl of 1,000 courses into the dictionary",
             format("%.1f MB", peak), "<= 60 MB", verdict(peak <= 60));
     } else {
         row(out, "Peak memory after a crawl of 1,000 courses", not_run, "<= 60 MB", "-");

@@ -29,8 +29,8 @@ void pause(std::chrono::milliseconds duration)
 
 } // namespace
 
-CourseOutcome IdmDown::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
-                                   const QString &path)
+CourseOutcome IdmDown::get_mp4_url(const QString &url, const QString &subject_id,
+                                   const QString &title, const QString &path)
 {
     const SiteSettings &site = SiteSettings::current();
     try {
@@ -43,8 +43,8 @@ CourseOutcome IdmDown::get_mp4_url(const QString &url, const QString &subject_id
         }
 
         const QString play_link = play_anchor->attribute("href");
-        const auto play_page =
-            std::get<HtmlDocument>(get_html(site_addresses::play_page(site.course_site_base, play_link)));
+        const auto play_page = std::get<HtmlDocument>(
+            get_html(site_addresses::play_page(site.course_site_base, play_link)));
         const auto video_id = video_location::video_id(play_page);
         if (!video_id) {
             show_information(no_download_link);
@@ -82,9 +82,10 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
     pause(pause_before_start);
     QProcess download_manager;
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
-    download_manager.start(idm, {QStringLiteral("/d"), mp4_address, QStringLiteral("/p"), path,
-                                 QStringLiteral("/f"), file_name_for(title),
-                                 QStringLiteral("/n"), QStringLiteral("/a")});
+    download_manager.start(idm,
+                           {QStringLiteral("/d"), mp4_address, QStringLiteral("/p"), path,
+                            QStringLiteral("/f"), file_name_for(title), QStringLiteral("/n"),
+                            QStringLiteral("/a")});
     if (!download_manager.waitForStarted(-1)) {
         show_information(QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
                              .arg(idm, program_start_failure_reason(idm)));
@@ -96,8 +97,9 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
     try {
         create_write_txt(title + subject_id);
     } catch (const RecordError &) {
-        record_failure = QStringLiteral("无法写入下载记录：%1\n该课程已交给下载器，但没有记入下载记录。")
-                             .arg(record_path());
+        record_failure =
+            QStringLiteral("无法写入下载记录：%1\n该课程已交给下载器，但没有记入下载记录。")
+                .arg(record_path());
     }
     // Its exit status says nothing the program acts on.
     download_manager.waitForFinished(-1);

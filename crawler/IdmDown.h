@@ -48,9 +48,9 @@ struct RunTally {
 
     void count(CourseOutcome outcome)
     {
-        ++(outcome == CourseOutcome::HandedOff ? handed_off
-           : outcome == CourseOutcome::Skipped ? skipped
-                                               : failed);
+        ++(outcome == CourseOutcome::HandedOff     ? handed_off
+               : outcome == CourseOutcome::Skipped ? skipped
+                                                   : failed);
     }
 };
 
@@ -80,11 +80,11 @@ public:
     // Resolves one course to its video, hands it to the download manager and records it.
     // Answers HandedOff, Failed or DownloadManagerNotStarted; every failure has been shown.
     CourseOutcome get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
-                     const QString &path);
+                              const QString &path);
 
     // The run's entry for one course: start line, record lookup, repeat prompt, hand-off.
     CourseOutcome down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
-                          const QString &subject_name, const QString &path);
+                                   const QString &subject_name, const QString &path);
 
     // Lets pending window events run. Answers false once the start button's window has
     // been closed: the run then ends, without starting anything further.

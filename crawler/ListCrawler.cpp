@@ -34,7 +34,8 @@ void IdmDown::read_list_pages(CourseDictionary &dict_course, const QString &url,
 
     std::optional<HtmlElement> page_count_element;
     if (p == 1)
-        page_count_element = page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
+        page_count_element =
+            page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
 
     for (const HtmlElement &link : course_links) {
         if (!run_window_events())
@@ -52,7 +53,8 @@ void IdmDown::read_list_pages(CourseDictionary &dict_course, const QString &url,
     const int page_count =
         course_link::page_count(page_count_element->attribute("data-maxpages")).value_or(1);
     if (page_count > believable_page_count) {
-        show_information(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count));
+        show_information(
+            QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count));
         return;
     }
     // The further pages are read from the last down to the second, as the program has always

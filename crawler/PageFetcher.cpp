@@ -10,15 +10,17 @@
 ParsedPage IdmDown::get_html(const QString &url, bool flag)
 {
     const HttpResponse response = http_get(url, browser_header_fields(), fetch_limits);
-    if (flag && markup_too_long(static_cast<std::size_t>(response.body.size()), believable_page_limits))
+    if (flag
+        && markup_too_long(static_cast<std::size_t>(response.body.size()), believable_page_limits))
         throw FetchError(url, QStringLiteral("页面结构过于繁复，无法读取"));
     // The site's pages are UTF-8 whatever they declare; bad bytes become U+FFFD. The
     // length is given, since a stray NUL byte must not end the page.
     const QString text = QString::fromUtf8(response.body.constData(), response.body.size());
     if (flag) {
         QByteArray utf8 = text.toUtf8();
-        switch (markup_nesting_verdict(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                                       believable_page_limits)) {
+        switch (markup_nesting_verdict(
+            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
+            believable_page_limits)) {
         case NestingVerdict::TooDeep:
             throw FetchError(url, QStringLiteral("页面结构嵌套过深，无法读取"));
         case NestingVerdict::TooMuchWork:

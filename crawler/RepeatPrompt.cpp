@@ -7,7 +7,7 @@
 #include <QMessageBox>
 
 CourseOutcome IdmDown::down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
-                               const QString &subject_name, const QString &path)
+                                        const QString &subject_name, const QString &path)
 {
     const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
     const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
@@ -36,7 +36,8 @@ CourseOutcome IdmDown::down_message_box(QWidget *obj, const QString &url, const 
 
     const auto answer = QMessageBox::warning(
         obj, QStringLiteral("提示"),
-        QStringLiteral("课程【") + subject_name + QStringLiteral("】已下载。\n    点击【Yes】跳过下载。"),
+        QStringLiteral("课程【") + subject_name
+            + QStringLiteral("】已下载。\n    点击【Yes】跳过下载。"),
         QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll);
     switch (answer) {
     case QMessageBox::YesToAll:

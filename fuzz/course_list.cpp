@@ -14,18 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray utf8 = text.toUtf8();
     const std::string_view markup(utf8.constData(), static_cast<std::size_t>(utf8.size()));
     const auto verdict = [markup](int deepest) {
-        return markup_nesting_verdict(markup, {deepest, std::numeric_limits<std::int64_t>::max() / 2});
+        return markup_nesting_verdict(markup,
+                                      {deepest, std::numeric_limits<std::int64_t>::max() / 2});
     };
     if (verdict(32) == NestingVerdict::TooDeep)
-        require(verdict(16) == NestingVerdict::TooDeep, "a page too deep for a limit is too deep for a lower one");
+        require(verdict(16) == NestingVerdict::TooDeep,
+                "a page too deep for a limit is too deep for a lower one");
     const HtmlDocument page = HtmlDocument::parse(text);
 
     const auto links =
-            page.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
+        page.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
     for (const HtmlElement &link : links) {
         const QString title = course_link::clean_title(link.attribute("title"));
         for (QChar removed : {u'?', u'*', u'\t', u'\n', u'\r'})
-            require(!title.contains(removed), "a cleaned title holds none of the removed characters");
+            require(!title.contains(removed),
+                    "a cleaned title holds none of the removed characters");
         if (const auto id = course_link::course_id(link.attribute("href")))
             require(!id->contains(QLatin1Char('/')), "a course id holds no \"/\"");
     }

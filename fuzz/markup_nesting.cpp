@@ -23,9 +23,8 @@ int tree_depth(const GumboNode *document)
         const auto [node, depth] = pending.back();
         pending.pop_back();
         deepest_found = std::max(deepest_found, depth);
-        const GumboVector &children = node->type == GUMBO_NODE_DOCUMENT
-                                              ? node->v.document.children
-                                              : node->v.element.children;
+        const GumboVector &children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                        : node->v.element.children;
         for (unsigned int i = 0; i < children.length; ++i) {
             const auto *child = static_cast<const GumboNode *>(children.data[i]);
             if (child->type == GUMBO_NODE_ELEMENT || child->type == GUMBO_NODE_TEMPLATE)
@@ -45,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const NestingLimits limits{deepest, std::numeric_limits<std::int64_t>::max() / 2};
     if (markup_nesting_verdict(markup, limits) != NestingVerdict::Parse)
         return 0;
-    GumboOutput *output = gumbo_parse_with_options(&document_parse_options(), page.constData(),
-                                                   markup.size());
+    GumboOutput *output =
+        gumbo_parse_with_options(&document_parse_options(), page.constData(), markup.size());
     const int depth = tree_depth(output->document);
     gumbo_destroy_output(&document_parse_options(), output);
     if (depth > deepest + 3)

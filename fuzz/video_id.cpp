@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QRegularExpressionMatch match = video_location::video_id_expression().match(text);
     if (match.hasMatch()) {
-        require(!match.captured(1).contains(closing), "the raw match ends at the first closing quote");
+        require(!match.captured(1).contains(closing),
+                "the raw match ends at the first closing quote");
         require(text.indexOf(QStringLiteral("var videoid = '")) == match.capturedStart(0),
                 "the raw match starts at the first opening");
     }

@@ -12,7 +12,8 @@ TEST_F(CompletionLineTest, RunEndsWithTheBuildsCompletionLine)
     // The subject has no courses: one box, and the line still ends the run.
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
     EXPECT_EQ(console.lines(),
-              QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 0 个", EXPECTED_COMPLETION_LINE}));
+              QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 0 个",
+                           EXPECTED_COMPLETION_LINE}));
 }
 
 } // namespace

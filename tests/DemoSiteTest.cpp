@@ -45,7 +45,8 @@ ListedPage read_list_page(const QString &url)
         listed.ids.append(course_link::course_id(link.attribute("href")).value_or(QString()));
         listed.titles.append(course_link::clean_title(link.attribute("title")));
     }
-    if (const auto pager = page.find_first("div", ElementCondition::attribute_present("data-maxpages")))
+    if (const auto pager =
+            page.find_first("div", ElementCondition::attribute_present("data-maxpages")))
         listed.page_count = pager->attribute("data-maxpages");
     return listed;
 }
@@ -55,10 +56,12 @@ QString video_address(const QString &base_url, const QString &course_id,
                       QByteArray *video_information = nullptr)
 {
     const HtmlDocument course_page = fetch_page(base_url + "/Course/CourseDirectory/" + course_id);
-    const auto play_link = course_page.find_first("a", ElementCondition::attribute_equals("id", "unloginplay"));
+    const auto play_link =
+        course_page.find_first("a", ElementCondition::attribute_equals("id", "unloginplay"));
     if (!play_link)
         return {};
-    const auto video_id = video_location::video_id(fetch_page(base_url + play_link->attribute("href")));
+    const auto video_id =
+        video_location::video_id(fetch_page(base_url + play_link->attribute("href")));
     if (!video_id)
         return {};
     const QByteArray information = fetch(base_url + "/Home/GetVideo/" + *video_id);
@@ -84,7 +87,8 @@ TEST(DemoCatalogTest, EveryGradeAndSubjectListsDistinctCourses)
         for (const Subject &subject : subjects()) {
             SCOPED_TRACE((grade.name + subject.name).toStdString());
             QSet<QString> subject_titles;
-            for (const std::optional<int> page_index : {std::optional<int>(), std::optional<int>(2)}) {
+            for (const std::optional<int> page_index :
+                 {std::optional<int>(), std::optional<int>(2)}) {
                 const ListedPage page = read_list_page(
                     site.url(CourseSite::list_page_target(grade.guid, subject.guid, page_index)));
                 EXPECT_EQ(page.page_count, "2");
@@ -111,7 +115,8 @@ TEST(DemoCatalogTest, EveryCourseLeadsToTheSampleVideo)
 
     const Grade &grade = grades().at(8);
     const Subject &subject = subjects().at(13);
-    const ListedPage page = read_list_page(site.url(CourseSite::list_page_target(grade.guid, subject.guid)));
+    const ListedPage page =
+        read_list_page(site.url(CourseSite::list_page_target(grade.guid, subject.guid)));
     ASSERT_EQ(page.ids.size(), 2);
     QSet<QString> addresses;
     for (const QString &id : page.ids) {
@@ -164,8 +169,10 @@ TEST_F(DemoSiteProgramTest, ServesOnItsAnnouncedAddressUntilTerminated)
 
     const Grade &grade = grades().at(0);
     const Subject &subject = subjects().at(0);
-    const ListedPage first = read_list_page(base_url + CourseSite::list_page_target(grade.guid, subject.guid));
-    const ListedPage second = read_list_page(base_url + CourseSite::list_page_target(grade.guid, subject.guid, 2));
+    const ListedPage first =
+        read_list_page(base_url + CourseSite::list_page_target(grade.guid, subject.guid));
+    const ListedPage second =
+        read_list_page(base_url + CourseSite::list_page_target(grade.guid, subject.guid, 2));
     EXPECT_EQ(first.page_count, "2");
     ASSERT_EQ(first.ids.size(), 1);
     ASSERT_EQ(second.ids.size(), 1);

@@ -35,9 +35,8 @@ TEST_F(DownloadRecordTest, LookupIsAnExactSubstringSearchOverTheWholeText)
         const char *id;
         bool recorded;
     } cases[] = {
-        {"AB-12", true},  {"xyz-9", true},
-        {"B-1", true},    // inside a longer id
-        {"春天", true},    // inside a title
+        {"AB-12", true},  {"xyz-9", true}, {"B-1", true}, // inside a longer id
+        {"春天", true}, // inside a title
         {"12\n数", true}, // across two lines
         {"ab-12", false}, // letter case counts
         {"AB-13", false}, {"", true},
@@ -67,8 +66,9 @@ TEST_F(DownloadRecordTest, AppendsOneLinePerHandOffAndTellsTheConsole)
     dispatcher.create_write_txt("C2");
 
     EXPECT_EQ(record(), QByteArray("第1课 春天C1\n第1课 春天C1\nC2\n"));
-    EXPECT_EQ(console.lines(), QStringList({"开始写入爬取记录：", "第1课 春天C1", "开始写入爬取记录：",
-                                            "第1课 春天C1", "开始写入爬取记录：", "C2"}));
+    EXPECT_EQ(console.lines(),
+              QStringList({"开始写入爬取记录：", "第1课 春天C1", "开始写入爬取记录：",
+                           "第1课 春天C1", "开始写入爬取记录：", "C2"}));
     EXPECT_TRUE(dispatcher.exist_id("C1"));
 }
 
@@ -122,7 +122,8 @@ TEST_F(DownloadRecordTest, PlainFileInPlaceOfTheSubjectFolderFails)
         dispatcher.create_dir("一年级/语文");
         ADD_FAILURE() << "a plain file passed for the subject folder";
     } catch (const FolderError &error) {
-        EXPECT_EQ(error.message(), "无法创建文件夹：" + save_folder() + "/一年级/语文\n该学科已跳过。");
+        EXPECT_EQ(error.message(),
+                  "无法创建文件夹：" + save_folder() + "/一年级/语文\n该学科已跳过。");
     }
     EXPECT_THROW(dispatcher.create_dir("一年级/语文/第一单元"), FolderError);
 }

@@ -19,9 +19,10 @@ class DownloadRunTest : public RunFixture {
 protected:
     DownloadRunTest()
     {
-        site.add_subject(grade3, maths, {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}},
-                                         {{"M3", "数学 第3课", {}}},
-                                         {{"M4", "数学 第4课", {}}}});
+        site.add_subject(grade3, maths,
+                         {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}},
+                          {{"M3", "数学 第3课", {}}},
+                          {{"M4", "数学 第4课", {}}}});
         site.add_subject(grade3, chinese, {{{"Y1", "语文 第1课", {}}}, {{"Y2", "语文 第2课", {}}}});
         site.add_subject(grade7, chinese, {{{"Q1", "七年级语文", {}}}});
     }
@@ -51,14 +52,16 @@ TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
     window.btn_down->click();
 
     EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
-    EXPECT_EQ(files_in("三年级/数学"),
-              QStringList({"数学 第1课.mp4", "数学 第2课.mp4", "数学 第3课.mp4", "数学 第4课.mp4"}));
+    EXPECT_EQ(
+        files_in("三年级/数学"),
+        QStringList({"数学 第1课.mp4", "数学 第2课.mp4", "数学 第3课.mp4", "数学 第4课.mp4"}));
     EXPECT_EQ(files_in("三年级/语文"), QStringList({"语文 第1课.mp4", "语文 第2课.mp4"}));
     EXPECT_EQ(QDir(save_folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList({"ydown.txt", "三年级"}));
 
     // Page 1 first, then the last page down to page 2.
-    const QStringList order = {"数学 第1课", "数学 第2课", "数学 第4课", "数学 第3课", "语文 第1课", "语文 第2课"};
+    const QStringList order = {"数学 第1课", "数学 第2课", "数学 第4课",
+                               "数学 第3课", "语文 第1课", "语文 第2课"};
     const QStringList ids = {"M1", "M2", "M4", "M3", "Y1", "Y2"};
     QStringList expected_lines;
     QByteArray expected_record;
@@ -68,7 +71,8 @@ TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
         expected_record += (order[i] + ids[i] + "\n").toUtf8();
         expected_files << order[i] + ".mp4";
     }
-    expected_lines << "本次爬取：交给下载器 6 个，跳过已下载 0 个，失败 0 个" << "爬取完成";
+    expected_lines << "本次爬取：交给下载器 6 个，跳过已下载 0 个，失败 0 个"
+                   << "爬取完成";
     EXPECT_EQ(console.lines(), expected_lines);
     EXPECT_EQ(record(), expected_record);
     EXPECT_EQ(handed_off_titles(), expected_files);
@@ -79,7 +83,8 @@ TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
     // Every course of one subject is handed off before the next subject's list is read.
     const QStringList requested = site.requested_targets();
     const int chinese_list = requested.indexOf(CourseSite::list_page_target(grade3, chinese));
-    EXPECT_GT(chinese_list, requested.indexOf(site.target_of("M3", site_double::CoursePiece::Media)));
+    EXPECT_GT(chinese_list,
+              requested.indexOf(site.target_of("M3", site_double::CoursePiece::Media)));
 }
 
 TEST_F(DownloadRunTest, StartIsRefusedWithoutDownloadManagerOrSubject)
@@ -91,7 +96,8 @@ TEST_F(DownloadRunTest, StartIsRefusedWithoutDownloadManagerOrSubject)
     window.btn_down->click();
 
     ASSERT_EQ(answerer.boxes().size(), 2);
-    EXPECT_EQ(answerer.box_texts(), QStringList({"前先选择IDM下载器。   ", "没有课程可下载，请选择。  "}));
+    EXPECT_EQ(answerer.box_texts(),
+              QStringList({"前先选择IDM下载器。   ", "没有课程可下载，请选择。  "}));
     for (const ShownBox &box : answerer.boxes()) {
         EXPECT_EQ(box.title, "提示");
         EXPECT_EQ(box.parent, window.btn_down);
@@ -135,7 +141,8 @@ TEST_F(DownloadRunTest, SubjectWithoutCoursesGetsItsFolderAndNothingElse)
 
     EXPECT_TRUE(QFileInfo(save_folder() + "/八年级/物理").isDir());
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
-    EXPECT_EQ(console.lines(), QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 0 个", "爬取完成"}));
+    EXPECT_EQ(console.lines(),
+              QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 0 个", "爬取完成"}));
     EXPECT_TRUE(standin_calls().isEmpty());
     EXPECT_EQ(site.requested_targets(), QStringList{CourseSite::list_page_target(grade8, physics)});
 }
@@ -165,11 +172,15 @@ TEST_F(DownloadRunTest, StartPressedDuringARunRunsANestedRunFirst)
     window.btn_down->click();
 
     QStringList expected = lines_of("语文 第1课", "Y1") + lines_of("语文 第2课", "Y2");
-    expected << "本次爬取：交给下载器 2 个，跳过已下载 0 个，失败 0 个" << "爬取完成";
-    for (const auto &[title, id] : {std::pair{"数学 第1课", "M1"}, {"数学 第2课", "M2"},
-                                    {"数学 第4课", "M4"}, {"数学 第3课", "M3"}})
+    expected << "本次爬取：交给下载器 2 个，跳过已下载 0 个，失败 0 个"
+             << "爬取完成";
+    for (const auto &[title, id] : {std::pair{"数学 第1课", "M1"},
+                                    {"数学 第2课", "M2"},
+                                    {"数学 第4课", "M4"},
+                                    {"数学 第3课", "M3"}})
         expected << lines_of(title, id);
-    expected << "本次爬取：交给下载器 4 个，跳过已下载 0 个，失败 0 个" << "爬取完成";
+    expected << "本次爬取：交给下载器 4 个，跳过已下载 0 个，失败 0 个"
+             << "爬取完成";
     EXPECT_EQ(console.lines(), expected);
     EXPECT_EQ(files_in("三年级/数学").size(), 4);
     EXPECT_EQ(files_in("三年级/语文").size(), 2);
@@ -205,10 +216,12 @@ TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
     window.btn_down->click();
 
-    EXPECT_EQ(answerer.box_texts(), QStringList{"无法启动IDM下载器：" + window.idm +
-                                                "\n原因：找不到这个文件，它可能已被移动或删除"});
-    EXPECT_EQ(console.lines(), QStringList({"开始爬取：数学 第1课", "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个",
-                                            "爬取完成"}));
+    EXPECT_EQ(answerer.box_texts(),
+              QStringList{"无法启动IDM下载器：" + window.idm
+                          + "\n原因：找不到这个文件，它可能已被移动或删除"});
+    EXPECT_EQ(console.lines(),
+              QStringList({"开始爬取：数学 第1课",
+                           "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个", "爬取完成"}));
     EXPECT_TRUE(record().isEmpty());
     EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade3, chinese)));
 }
@@ -241,7 +254,8 @@ void PrintTo(const CloseCase &close, std::ostream *out)
     *out << close.name;
 }
 
-class WindowClosedDuringRunTest : public DownloadRunTest, public ::testing::WithParamInterface<CloseCase> {
+class WindowClosedDuringRunTest : public DownloadRunTest,
+                                  public ::testing::WithParamInterface<CloseCase> {
 public:
     using DownloadRunTest::standin_calls;
     using RunFixture::window;
@@ -291,16 +305,23 @@ TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
     EXPECT_EQ(lines.filter("本次爬取：").size(), close.runs_ended);
     EXPECT_EQ(lines.last(), "爬取完成");
     EXPECT_EQ(lines.value(lines.size() - 2),
-              QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个").arg(close.handed_off.size()));
+              QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个")
+                  .arg(close.handed_off.size()));
     // Nothing of the second subject was read.
     EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade3, chinese)));
 }
 
 const CloseCase close_cases[] = {
     {"while_the_first_list_is_read",
-     [](WindowClosedDuringRunTest &t) { QTimer::singleShot(0, &t.window, [&t] { t.window.close(); }); }, {}, 1},
-    {"after_the_second_course", [](WindowClosedDuringRunTest &t) { t.close_after(2); },
-     {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}}, 1},
+     [](WindowClosedDuringRunTest &t) {
+         QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
+     },
+     {},
+     1},
+    {"after_the_second_course",
+     [](WindowClosedDuringRunTest &t) { t.close_after(2); },
+     {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}},
+     1},
     {"during_a_nested_run",
      [](WindowClosedDuringRunTest &t) {
          QTimer::singleShot(0, &t.window, [&t] {
@@ -308,7 +329,8 @@ const CloseCase close_cases[] = {
              t.window.btn_down->click();
          });
      },
-     {}, 2},
+     {},
+     2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Closes, WindowClosedDuringRunTest, ::testing::ValuesIn(close_cases),

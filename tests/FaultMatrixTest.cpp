@@ -48,14 +48,21 @@ public:
 
     FaultMatrixTest()
     {
-        site.add_subject(grade3, maths, {{{"C1", "第1课", {}}, {"C2", "第2课", {}}, {"C3", "第3课", {}}}});
+        site.add_subject(grade3, maths,
+                         {{{"C1", "第1课", {}}, {"C2", "第2课", {}}, {"C3", "第3课", {}}}});
         QFile file(save_folder() + "/ydown.txt");
         if (file.open(QIODevice::WriteOnly))
             file.write(earlier_record);
     }
 
-    void break_course_page(const Fault &fault) { site.set_fault("/Course/CourseDirectory/C1", fault); }
-    void replace(CoursePiece piece, const CannedAnswer &answer) { site.override_course("C1", piece, answer); }
+    void break_course_page(const Fault &fault)
+    {
+        site.set_fault("/Course/CourseDirectory/C1", fault);
+    }
+    void replace(CoursePiece piece, const CannedAnswer &answer)
+    {
+        site.override_course("C1", piece, answer);
+    }
     void replace_list(const QByteArray &html)
     {
         site.set_answer(CourseSite::list_page_target(grade3, maths), CannedAnswer::html(html));
@@ -102,107 +109,193 @@ QByteArray course_link(const char *title, const char *href)
 
 const FaultCase cases[] = {
     // The network.
-    {"connection_refused", [](FaultMatrixTest &) { SiteSettings::set_current({"http://127.0.0.1:1", "http://127.0.0.1:1"}); },
-     fetch_failed + "http://127.0.0.1:1/?OrderBy=new", {}, {}},
-    {"never_answers", [](FaultMatrixTest &t) { t.break_course_page(Fault::never_answer()); }, fetch_failed, later_courses, later_courses},
+    {"connection_refused",
+     [](FaultMatrixTest &) {
+         SiteSettings::set_current({"http://127.0.0.1:1", "http://127.0.0.1:1"});
+     },
+     fetch_failed + "http://127.0.0.1:1/?OrderBy=new",
+     {},
+     {}},
+    {"never_answers", [](FaultMatrixTest &t) { t.break_course_page(Fault::never_answer()); },
+     fetch_failed, later_courses, later_courses},
     {"slow_drip_below_stall_limit",
      [](FaultMatrixTest &t) {
-         t.break_course_page(Fault::drip("<a id=\"unloginplay\" href=\"/Course/Play/C1\">", std::chrono::milliseconds(5)));
+         t.break_course_page(Fault::drip("<a id=\"unloginplay\" href=\"/Course/Play/C1\">",
+                                         std::chrono::milliseconds(5)));
      },
      "", all_courses, all_courses},
-    {"closed_mid_body", [](FaultMatrixTest &t) { t.break_course_page(Fault::cut_off("<html><body>", 5000)); }, fetch_failed, later_courses, later_courses},
-    {"redirect_loop", [](FaultMatrixTest &t) { t.break_course_page(Fault::redirect_loop()); }, fetch_failed, later_courses, later_courses},
-    {"body_over_cap", [](FaultMatrixTest &t) { t.break_course_page(Fault::huge_body(65LL * 1024 * 1024)); }, fetch_failed, later_courses, later_courses},
-    {"gzip_bomb", [](FaultMatrixTest &t) { t.break_course_page(Fault::gzip_bomb(65LL * 1024 * 1024)); }, fetch_failed, later_courses, later_courses},
+    {"closed_mid_body",
+     [](FaultMatrixTest &t) { t.break_course_page(Fault::cut_off("<html><body>", 5000)); },
+     fetch_failed, later_courses, later_courses},
+    {"redirect_loop", [](FaultMatrixTest &t) { t.break_course_page(Fault::redirect_loop()); },
+     fetch_failed, later_courses, later_courses},
+    {"body_over_cap",
+     [](FaultMatrixTest &t) { t.break_course_page(Fault::huge_body(65LL * 1024 * 1024)); },
+     fetch_failed, later_courses, later_courses},
+    {"gzip_bomb",
+     [](FaultMatrixTest &t) { t.break_course_page(Fault::gzip_bomb(65LL * 1024 * 1024)); },
+     fetch_failed, later_courses, later_courses},
     // Pages that do not hold what they should.
-    {"course_page_404", [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>404</h1>", 404)); }, no_play_link, later_courses, later_courses},
+    {"course_page_404",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>404</h1>", 404));
+     },
+     no_play_link, later_courses, later_courses},
     {"course_page_nested_beyond_reason",
-     [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html(QByteArray("<div>").repeated(50000))); },
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage,
+                   CannedAnswer::html(QByteArray("<div>").repeated(50000)));
+     },
      fetch_failed, later_courses, later_courses},
     {"course_page_of_unmatched_end_tags",
-     [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html(QByteArray("<div></span>").repeated(400000))); },
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage,
+                   CannedAnswer::html(QByteArray("<div></span>").repeated(400000)));
+     },
      fetch_failed, later_courses, later_courses},
     {"course_page_of_formatting_reopened_in_every_block",
      [](FaultMatrixTest &t) {
          QByteArray page = "<div>";
          for (int i = 0; i < 1000; ++i)
              page += "<b id=" + QByteArray::number(i) + ">";
-         t.replace(CoursePiece::CoursePage, CannedAnswer::html(page + "</div>" + QByteArray("<div>x</div>").repeated(20000)));
+         t.replace(
+             CoursePiece::CoursePage,
+             CannedAnswer::html(page + "</div>" + QByteArray("<div>x</div>").repeated(20000)));
      },
      fetch_failed, later_courses, later_courses},
-    {"play_page_500", [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500)); }, no_download_link, later_courses, later_courses},
-    {"play_page_without_video_id",
-     [](FaultMatrixTest &t) { t.replace(CoursePiece::PlayPage, CannedAnswer::html("<script>var player = 1;</script>")); },
+    {"play_page_500",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500));
+     },
      no_download_link, later_courses, later_courses},
-    {"anchor_without_href", [](FaultMatrixTest &t) { t.replace(CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">播放</a>")); }, no_play_link, later_courses, later_courses},
-    {"video_information_empty", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json("")); }, no_download_link, later_courses, later_courses},
-    {"video_information_not_json", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::html("<html>维护中</html>")); }, no_download_link, later_courses, later_courses},
-    {"video_information_wrong_shape", [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json(R"({"data":[{"DownloadURL":"x"}]})")); }, no_download_link, later_courses, later_courses},
-    {"video_play_files_empty",
+    {"play_page_without_video_id",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::PlayPage, CannedAnswer::html("<script>var player = 1;</script>"));
+     },
+     no_download_link, later_courses, later_courses},
+    {"anchor_without_href",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">播放</a>"));
+     },
+     no_play_link, later_courses, later_courses},
+    {"video_information_empty",
+     [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json("")); },
+     no_download_link, later_courses, later_courses},
+    {"video_information_not_json",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::VideoInformation, CannedAnswer::html("<html>维护中</html>"));
+     },
+     no_download_link, later_courses, later_courses},
+    {"video_information_wrong_shape",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::VideoInformation,
-                   CannedAnswer::json(R"(({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}}))"));
+                   CannedAnswer::json(R"({"data":[{"DownloadURL":"x"}]})"));
+     },
+     no_download_link, later_courses, later_courses},
+    {"video_play_files_empty",
+     [](FaultMatrixTest &t) {
+         t.replace(
+             CoursePiece::VideoInformation,
+             CannedAnswer::json(
+                 R"(({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}}))"));
      },
      no_download_link, later_courses, later_courses},
     {"list_page_with_nul_byte",
      [](FaultMatrixTest &t) {
-         t.replace_list("<html>" + nul + "<body>" + course_link("第1课", "/Course/CourseDirectory/C1") +
-                        course_link("第2课", "/Course/CourseDirectory/C2") + course_link("第3课", "/Course/CourseDirectory/C3"));
+         t.replace_list("<html>" + nul + "<body>"
+                        + course_link("第1课", "/Course/CourseDirectory/C1")
+                        + course_link("第2课", "/Course/CourseDirectory/C2")
+                        + course_link("第3课", "/Course/CourseDirectory/C3"));
      },
      "", all_courses, all_courses},
     {"course_page_with_nul_byte",
      [](FaultMatrixTest &t) {
-         t.replace(CoursePiece::CoursePage, CannedAnswer::html("<p>" + nul + "</p><a id=\"unloginplay\" href=\"/Course/Play/C1\">播放</a>"));
+         t.replace(
+             CoursePiece::CoursePage,
+             CannedAnswer::html("<p>" + nul
+                                + "</p><a id=\"unloginplay\" href=\"/Course/Play/C1\">播放</a>"));
      },
      "", all_courses, all_courses},
     {"list_page_declared_gbk_with_bad_bytes",
      [](FaultMatrixTest &t) {
-         CannedAnswer page = CannedAnswer::html(course_link("\xb5\xda" "1\xbf\xce", "/Course/CourseDirectory/C1") +
-                                                course_link("第2课", "/Course/CourseDirectory/C2"));
+         CannedAnswer page =
+             CannedAnswer::html(course_link("\xb5\xda"
+                                            "1\xbf\xce",
+                                            "/Course/CourseDirectory/C1")
+                                + course_link("第2课", "/Course/CourseDirectory/C2"));
          page.content_type = "text/html; charset=GBK";
          t.site.set_answer(CourseSite::list_page_target(grade3, maths), page);
      },
-     "", {"C1", "C2"}, {"C1", "C2"}},
+     "",
+     {"C1", "C2"},
+     {"C1", "C2"}},
     {"course_links_without_title_href_or_id",
      [](FaultMatrixTest &t) {
-         t.replace_list(course_link(nullptr, "/Course/CourseDirectory/C1") + course_link("第2课", nullptr) +
-                        course_link("第2课", "/Course") + course_link("第3课", "/Course/CourseDirectory/C3"));
+         t.replace_list(course_link(nullptr, "/Course/CourseDirectory/C1")
+                        + course_link("第2课", nullptr) + course_link("第2课", "/Course")
+                        + course_link("第3课", "/Course/CourseDirectory/C3"));
      },
-     "", {"C3"}, {"C3"}},
+     "",
+     {"C3"},
+     {"C3"}},
     {"titles_that_name_paths",
      [](FaultMatrixTest &t) {
-         t.replace_list(course_link("../../逃出/去", "/Course/CourseDirectory/C1") +
-                        course_link("a\\b:c..", "/Course/CourseDirectory/C2") + course_link("?*?", "/Course/CourseDirectory/C3"));
+         t.replace_list(course_link("../../逃出/去", "/Course/CourseDirectory/C1")
+                        + course_link("a\\b:c..", "/Course/CourseDirectory/C2")
+                        + course_link("?*?", "/Course/CourseDirectory/C3"));
      },
      "", all_courses, all_courses},
-    {"page_count_empty", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("")); }, "", all_courses, all_courses},
-    {"page_count_negative", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("-4")); }, "", all_courses, all_courses},
-    {"page_count_not_a_number", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("3页")); }, "", all_courses, all_courses},
-    {"page_count_far_too_large", [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("100000000")); },
+    {"page_count_empty",
+     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("")); }, "",
+     all_courses, all_courses},
+    {"page_count_negative",
+     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("-4")); }, "",
+     all_courses, all_courses},
+    {"page_count_not_a_number",
+     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("3页")); }, "",
+     all_courses, all_courses},
+    {"page_count_far_too_large",
+     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("100000000")); },
      "课程列表的页数不可信：100000000", all_courses, all_courses},
     // The local disk and the download manager.
-    {"record_is_a_folder", [](FaultMatrixTest &t) { t.replace_file(t.save_folder() + "/ydown.txt", true); }, "无法读取下载记录：", {}, {}},
+    {"record_is_a_folder",
+     [](FaultMatrixTest &t) { t.replace_file(t.save_folder() + "/ydown.txt", true); },
+     "无法读取下载记录：",
+     {},
+     {}},
     {"subject_folder_is_a_file",
      [](FaultMatrixTest &t) {
          QDir().mkpath(t.save_folder() + "/三年级");
          t.replace_file(t.save_folder() + "/三年级/数学", false);
      },
-     "无法创建文件夹：", {}, {}},
+     "无法创建文件夹：",
+     {},
+     {}},
     {"save_folder_cannot_be_made",
      [](FaultMatrixTest &t) {
          t.replace_file(t.save_folder() + "/blocked", false);
          t.window.download_path = t.save_folder() + "/blocked/save";
      },
-     "无法创建文件夹：", {}, {}},
+     "无法创建文件夹：",
+     {},
+     {}},
     // The first course that cannot be started ends the run: every further one would fail the same way.
-    {"download_manager_gone", [](FaultMatrixTest &t) { t.window.idm = t.save_folder() + "/gone/IDMan.exe"; }, no_manager, {}, {}},
+    {"download_manager_gone",
+     [](FaultMatrixTest &t) { t.window.idm = t.save_folder() + "/gone/IDMan.exe"; },
+     no_manager,
+     {},
+     {}},
     {"download_manager_not_a_program",
      [](FaultMatrixTest &t) {
          t.replace_file(t.save_folder() + "/IDMan.exe", false);
          t.window.idm = t.save_folder() + "/IDMan.exe";
      },
-     no_manager, {}, {}},
-    {"download_manager_exits_non_zero", [](FaultMatrixTest &) { qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "7"); }, "", all_courses, all_courses},
+     no_manager,
+     {},
+     {}},
+    {"download_manager_exits_non_zero",
+     [](FaultMatrixTest &) { qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "7"); }, "", all_courses,
+     all_courses},
 };
 
 TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
@@ -217,12 +310,15 @@ TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
         EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join(" | ").toStdString();
     } else {
         ASSERT_FALSE(answerer.boxes().isEmpty());
-        EXPECT_TRUE(answerer.boxes()[0].text.startsWith(fault.box)) << answerer.boxes()[0].text.toStdString();
+        EXPECT_TRUE(answerer.boxes()[0].text.startsWith(fault.box))
+            << answerer.boxes()[0].text.toStdString();
         EXPECT_EQ(answerer.boxes()[0].parent, window.btn_down);
     }
     const QStringList lines = console.lines();
     EXPECT_EQ(lines.last(), "爬取完成");
-    EXPECT_TRUE(lines.value(lines.size() - 2).startsWith(QStringLiteral("本次爬取：交给下载器 %1 个").arg(fault.handed_off.size())))
+    EXPECT_TRUE(
+        lines.value(lines.size() - 2)
+            .startsWith(QStringLiteral("本次爬取：交给下载器 %1 个").arg(fault.handed_off.size())))
         << lines.value(lines.size() - 2).toStdString();
     EXPECT_EQ(handed_off_ids(), fault.handed_off);
 

@@ -23,7 +23,10 @@ protected:
         folder = dispatcher.create_dir("一年级/语文 上册");
     }
 
-    void hand_off_c1() { dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder); }
+    void hand_off_c1()
+    {
+        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    }
 
     const QString title = "第1课 春天/来了\\上";
     QPushButton btn_down;
@@ -40,16 +43,18 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
     EXPECT_EQ(console.lines(), QStringList({"开始写入爬取记录：", title + "C1"}));
     // Each piece is one argument; the file name cannot leave the subject folder.
     const QString file_name = "第1课 春天_来了_上.mp4";
-    EXPECT_EQ(standin_calls(), QVector<QStringList>({{"/d", site.mp4_url("C1"), "/p", folder, "/f",
-                                                      file_name, "/n", "/a"}}));
+    EXPECT_EQ(standin_calls(),
+              QVector<QStringList>(
+                  {{"/d", site.mp4_url("C1"), "/p", folder, "/f", file_name, "/n", "/a"}}));
     QFile video(folder + "/" + file_name);
     ASSERT_TRUE(video.open(QIODevice::ReadOnly));
     EXPECT_EQ(video.readAll(), QByteArray("lesson video"));
 
-    EXPECT_EQ(site.requested_targets(),
-              QStringList({"/Course/CourseDirectory/C1", site.target_of("C1", CoursePiece::PlayPage),
-                           site.target_of("C1", CoursePiece::VideoInformation),
-                           site.target_of("C1", CoursePiece::Media)}));
+    EXPECT_EQ(
+        site.requested_targets(),
+        QStringList({"/Course/CourseDirectory/C1", site.target_of("C1", CoursePiece::PlayPage),
+                     site.target_of("C1", CoursePiece::VideoInformation),
+                     site.target_of("C1", CoursePiece::Media)}));
     const auto request = site.requests().first();
     EXPECT_EQ(request.header("User-Agent"),
               "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -72,17 +77,24 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
         CannedAnswer answer;
         QString message;
     } cases[] = {
-        {"no play anchor", CoursePiece::CoursePage, CannedAnswer::html("<a id=\"play\" href=\"/p\">"), no_play_link},
-        {"anchor without href", CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">"), no_play_link},
-        {"server error page", CoursePiece::CoursePage, CannedAnswer::html("<h1>500</h1>", 500), no_play_link},
-        {"no video id", CoursePiece::PlayPage, CannedAnswer::html("<script>var videoId = 'V1';</script>"), no_download_link},
+        {"no play anchor", CoursePiece::CoursePage,
+         CannedAnswer::html("<a id=\"play\" href=\"/p\">"), no_play_link},
+        {"anchor without href", CoursePiece::CoursePage,
+         CannedAnswer::html("<a id=\"unloginplay\">"), no_play_link},
+        {"server error page", CoursePiece::CoursePage, CannedAnswer::html("<h1>500</h1>", 500),
+         no_play_link},
+        {"no video id", CoursePiece::PlayPage,
+         CannedAnswer::html("<script>var videoId = 'V1';</script>"), no_download_link},
         {"empty answer", CoursePiece::VideoInformation, CannedAnswer::json(""), no_download_link},
-        {"not JSON", CoursePiece::VideoInformation, CannedAnswer::html("<html>busy</html>"), no_download_link},
+        {"not JSON", CoursePiece::VideoInformation, CannedAnswer::html("<html>busy</html>"),
+         no_download_link},
         {"no play files", CoursePiece::VideoInformation,
-         CannedAnswer::json(R"({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}})"),
+         CannedAnswer::json(
+             R"({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}})"),
          no_download_link},
         {"address of wrong kind", CoursePiece::VideoInformation,
-         CannedAnswer::json(R"({"data":{"MediaServerInfo":{"DownloadURL":7},"VideoPlayFiles":[{"VideoURL":"/v"}]}})"),
+         CannedAnswer::json(
+             R"({"data":{"MediaServerInfo":{"DownloadURL":7},"VideoPlayFiles":[{"VideoURL":"/v"}]}})"),
          no_download_link},
         {"no data", CoursePiece::VideoInformation, CannedAnswer::json("[1,2]"), no_download_link},
     };
@@ -96,7 +108,8 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
         ASSERT_EQ(answerer.boxes().size(), boxes_before + 1) << c.name;
         EXPECT_EQ(answerer.boxes().last().text, c.message) << c.name;
         EXPECT_EQ(answerer.boxes().last().parent, &btn_down) << c.name;
-        EXPECT_FALSE(site.requested_targets().contains(site.target_of("C1", CoursePiece::Media))) << c.name;
+        EXPECT_FALSE(site.requested_targets().contains(site.target_of("C1", CoursePiece::Media)))
+            << c.name;
         site.clear_target(site.target_of("C1", c.piece));
     }
     EXPECT_TRUE(record().isEmpty());
@@ -106,14 +119,16 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
 
 TEST_F(HandOffTest, NothingBeyondTheCoursePageIsFetchedWithoutAPlayAnchor)
 {
-    site.override_course("C1", CoursePiece::CoursePage, CannedAnswer::html("<p>no lesson here</p>"));
+    site.override_course("C1", CoursePiece::CoursePage,
+                         CannedAnswer::html("<p>no lesson here</p>"));
     hand_off_c1();
     EXPECT_EQ(site.requested_targets(), QStringList{"/Course/CourseDirectory/C1"});
 }
 
 TEST_F(HandOffTest, EmptyVideoIdAsksForTheBareVideoAddress)
 {
-    site.override_course("C1", CoursePiece::PlayPage, CannedAnswer::html("<script>\nvar videoid = '';\n</script>"));
+    site.override_course("C1", CoursePiece::PlayPage,
+                         CannedAnswer::html("<script>\nvar videoid = '';\n</script>"));
     hand_off_c1();
     EXPECT_EQ(site.requested_targets().last(), "/Home/GetVideo/");
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
@@ -140,10 +155,12 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
     const Case cases[] = {
         {"gone", [](const QString &) {}, "找不到这个文件，它可能已被移动或删除"},
         {"a folder", [](const QString &path) { QDir().mkpath(path); }, "这是一个文件夹，不是程序"},
-        {"not a program", [&](const QString &path) { write_file(path, runnable); }, "这个文件不是可以运行的程序"},
+        {"not a program", [&](const QString &path) { write_file(path, runnable); },
+         "这个文件不是可以运行的程序"},
 #ifndef Q_OS_WIN
         // Windows decides by the file name's extension whether a file may be run.
-        {"not allowed to run", [&](const QString &path) { write_file(path, readable); }, "没有运行这个文件的权限"},
+        {"not allowed to run", [&](const QString &path) { write_file(path, readable); },
+         "没有运行这个文件的权限"},
 #endif
     };
     for (const Case &c : cases) {
@@ -156,12 +173,13 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
 
         IdmDown without_manager(save_folder(), program, &btn_down);
         speed_up(without_manager);
-        const CourseOutcome outcome =
-            without_manager.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+        const CourseOutcome outcome = without_manager.get_mp4_url(
+            site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
         EXPECT_EQ(outcome, CourseOutcome::DownloadManagerNotStarted);
         ASSERT_FALSE(answerer.boxes().isEmpty());
-        EXPECT_EQ(answerer.boxes().last().text, "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
+        EXPECT_EQ(answerer.boxes().last().text,
+                  "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
         EXPECT_EQ(answerer.boxes().last().parent, &btn_down);
         EXPECT_TRUE(record().isEmpty());
         EXPECT_FALSE(without_manager.exist_id("C1"));
@@ -196,12 +214,14 @@ TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
 TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
 {
     ASSERT_TRUE(QFile::link("/proc/version", save_folder() + "/ydown.txt"));
-    const CourseOutcome outcome = dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    const CourseOutcome outcome =
+        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
     EXPECT_EQ(outcome, CourseOutcome::HandedOff);
     EXPECT_EQ(standin_calls().size(), 1);
-    EXPECT_EQ(answerer.box_texts(), QStringList{"无法写入下载记录：" + save_folder() +
-                                                "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
+    EXPECT_EQ(answerer.box_texts(),
+              QStringList{"无法写入下载记录：" + save_folder()
+                          + "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
 }
 #endif
 

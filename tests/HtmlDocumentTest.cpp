@@ -43,13 +43,13 @@ TEST(HtmlDocumentTest, ClassConditionFollowsTheClassRule)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("class=\"%1\" asked \"%2\"")
-                             .arg(QString::fromUtf8(c.class_value), QString::fromUtf8(c.asked))
-                             .toStdString());
-        const HtmlDocument page = HtmlDocument::parse(
-                QStringLiteral("<p><a class=\"%1\" href=\"/x\">x</a></p>")
-                        .arg(QString::fromUtf8(c.class_value)));
+                         .arg(QString::fromUtf8(c.class_value), QString::fromUtf8(c.asked))
+                         .toStdString());
+        const HtmlDocument page =
+            HtmlDocument::parse(QStringLiteral("<p><a class=\"%1\" href=\"/x\">x</a></p>")
+                                    .arg(QString::fromUtf8(c.class_value)));
         const auto condition =
-                ElementCondition::attribute_equals("class", QString::fromUtf8(c.asked));
+            ElementCondition::attribute_equals("class", QString::fromUtf8(c.asked));
         EXPECT_EQ(page.find_first("a", condition).has_value(), c.holds);
         EXPECT_EQ(page.find_all("a", condition).size(), c.holds ? 1u : 0u);
     }
@@ -57,11 +57,11 @@ TEST(HtmlDocumentTest, ClassConditionFollowsTheClassRule)
 
 TEST(HtmlDocumentTest, OtherAttributesMustEqualExactly)
 {
-    const HtmlDocument page = HtmlDocument::parse(
-            "<a id='unloginplay x' href='/1'></a><a id='UNLOGINPLAY' href='/2'></a>"
-            "<a id='unloginplay' href='/3'></a>");
+    const HtmlDocument page =
+        HtmlDocument::parse("<a id='unloginplay x' href='/1'></a><a id='UNLOGINPLAY' href='/2'></a>"
+                            "<a id='unloginplay' href='/3'></a>");
     const auto anchor =
-            page.find_first("a", ElementCondition::attribute_equals("id", "unloginplay"));
+        page.find_first("a", ElementCondition::attribute_equals("id", "unloginplay"));
     ASSERT_TRUE(anchor);
     EXPECT_EQ(anchor->attribute("href"), "/3");
 }
@@ -71,9 +71,9 @@ TEST(HtmlDocumentTest, AttributePresentHoldsForAnEmptyValue)
     for (const char *html : {"<div data-maxpages=\"\">a</div>", "<div data-maxpages>a</div>"}) {
         SCOPED_TRACE(html);
         const HtmlDocument page =
-                HtmlDocument::parse(QStringLiteral("<div>no</div>") + QString::fromUtf8(html));
+            HtmlDocument::parse(QStringLiteral("<div>no</div>") + QString::fromUtf8(html));
         const auto div =
-                page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
+            page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
         ASSERT_TRUE(div);
         EXPECT_TRUE(div->has_attribute("data-maxpages"));
         EXPECT_EQ(div->attribute("data-maxpages"), "");
@@ -86,19 +86,18 @@ TEST(HtmlDocumentTest, AttributePresentHoldsForAnEmptyValue)
 TEST(HtmlDocumentTest, TagAndAttributeNamesIgnoreCase)
 {
     const HtmlDocument page = HtmlDocument::parse(
-            "<BODY><DIV Data-MaxPages='4'>x</DIV><My-Widget KIND='a'>w</My-Widget></BODY>");
+        "<BODY><DIV Data-MaxPages='4'>x</DIV><My-Widget KIND='a'>w</My-Widget></BODY>");
     for (const char *tag : {"div", "DIV", "Div"}) {
         for (const char *attribute : {"data-maxpages", "DATA-MAXPAGES"}) {
             SCOPED_TRACE(std::string(tag) + " " + attribute);
-            const auto div =
-                    page.find_first(tag, ElementCondition::attribute_present(attribute));
+            const auto div = page.find_first(tag, ElementCondition::attribute_present(attribute));
             ASSERT_TRUE(div);
             EXPECT_EQ(div->tag_name(), "div");
             EXPECT_EQ(div->attribute(attribute), "4");
         }
     }
     const auto widget =
-            page.find_first("my-widget", ElementCondition::attribute_equals("Kind", "a"));
+        page.find_first("my-widget", ElementCondition::attribute_equals("Kind", "a"));
     ASSERT_TRUE(widget);
     EXPECT_EQ(widget->tag_name(), "my-widget");
     EXPECT_EQ(widget->text(), "w");
@@ -107,10 +106,10 @@ TEST(HtmlDocumentTest, TagAndAttributeNamesIgnoreCase)
 TEST(HtmlDocumentTest, CharacterReferencesInAttributesAreResolved)
 {
     const HtmlDocument page = HtmlDocument::parse(
-            "<a class='j-hrf wrap' title='A&amp;B &lt;1&gt; &#20013;&#x6587; &quot;q&quot;&nbsp;'"
-            " href='/Course/CourseDirectory/7&amp;8'>t</a>");
+        "<a class='j-hrf wrap' title='A&amp;B &lt;1&gt; &#20013;&#x6587; &quot;q&quot;&nbsp;'"
+        " href='/Course/CourseDirectory/7&amp;8'>t</a>");
     const auto link =
-            page.find_first("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
+        page.find_first("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->attribute("title"), QStringLiteral("A&B <1> 中文 \"q\"\u00a0"));
     EXPECT_EQ(link->attribute("href"), "/Course/CourseDirectory/7&8");
@@ -119,11 +118,11 @@ TEST(HtmlDocumentTest, CharacterReferencesInAttributesAreResolved)
 TEST(HtmlDocumentTest, MalformedMarkupIsStillQueried)
 {
     const HtmlDocument page = HtmlDocument::parse(
-            "</span><div><a class='j-hrf wrap' title=one href=/a/b/1>1</a><p>"
-            "<a class='j-hrf wrap' title=two href=/a/b/2>2</a></td></b><ul><li>"
-            "<div data-maxpages=' 3 '><li><a class='j-hrf wrap' title=three href=/a/b/3>3");
+        "</span><div><a class='j-hrf wrap' title=one href=/a/b/1>1</a><p>"
+        "<a class='j-hrf wrap' title=two href=/a/b/2>2</a></td></b><ul><li>"
+        "<div data-maxpages=' 3 '><li><a class='j-hrf wrap' title=three href=/a/b/3>3");
     const auto links =
-            page.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
+        page.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
     EXPECT_EQ(attribute_values(links, "title"), QStringList({"one", "two", "three"}));
     const auto div = page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
     ASSERT_TRUE(div);
@@ -144,8 +143,8 @@ TEST(HtmlDocumentTest, MissingTagGivesNothing)
 TEST(HtmlDocumentTest, QueriesGoInDocumentOrder)
 {
     const HtmlDocument page = HtmlDocument::parse(
-            "<div data-k='1'><span><div data-k='2'></div></span><div data-k='3'></div></div>"
-            "<p><div data-k='4'></div></p><div>none</div><div data-k='5'></div>");
+        "<div data-k='1'><span><div data-k='2'></div></span><div data-k='3'></div></div>"
+        "<p><div data-k='4'></div></p><div>none</div><div data-k='5'></div>");
     const auto condition = ElementCondition::attribute_present("data-k");
     const auto first = page.find_first("div", condition);
     ASSERT_TRUE(first);
@@ -156,10 +155,10 @@ TEST(HtmlDocumentTest, QueriesGoInDocumentOrder)
 
 TEST(HtmlDocumentTest, ScriptContentIsRawText)
 {
-    const QString code = QStringLiteral(
-            "if (a < b && c > d) { s = \"</div><b>&amp;</b>\"; }\n var videoid = 'x';");
+    const QString code =
+        QStringLiteral("if (a < b && c > d) { s = \"</div><b>&amp;</b>\"; }\n var videoid = 'x';");
     const HtmlDocument page =
-            HtmlDocument::parse("<div><script type='text/javascript'>" + code + "</script></div>");
+        HtmlDocument::parse("<div><script type='text/javascript'>" + code + "</script></div>");
     const auto script = page.find_first("script", ElementCondition::attribute_present("type"));
     ASSERT_TRUE(script);
     EXPECT_EQ(script->text(), code);
@@ -169,13 +168,12 @@ TEST(HtmlDocumentTest, ScriptContentIsRawText)
 
 TEST(HtmlDocumentTest, OwnTextNeedsOneSingleTextChild)
 {
-    const HtmlDocument page = HtmlDocument::parse(
-            "<p id='plain'>plain words</p>"
-            "<p id='mixed'>with <b>bold</b> inside</p>"
-            "<p id='comment'><!-- note -->after</p>"
-            "<p id='empty'></p>"
-            "<p id='blank'> \n </p>"
-            "<p id='nested'><b>only child</b></p>");
+    const HtmlDocument page = HtmlDocument::parse("<p id='plain'>plain words</p>"
+                                                  "<p id='mixed'>with <b>bold</b> inside</p>"
+                                                  "<p id='comment'><!-- note -->after</p>"
+                                                  "<p id='empty'></p>"
+                                                  "<p id='blank'> \n </p>"
+                                                  "<p id='nested'><b>only child</b></p>");
     struct Case {
         const char *id;
         std::optional<QString> own_text;
@@ -197,8 +195,8 @@ TEST(HtmlDocumentTest, OwnTextNeedsOneSingleTextChild)
         EXPECT_EQ(p->text(), c.text);
     }
 
-    const auto words = page.find_all(
-            "p", ElementCondition::own_text_matches(QRegularExpression("\\w+ \\w+")));
+    const auto words =
+        page.find_all("p", ElementCondition::own_text_matches(QRegularExpression("\\w+ \\w+")));
     EXPECT_EQ(attribute_values(words, "id"), QStringList({"plain"}));
 }
 

@@ -57,20 +57,21 @@ TEST_F(IdmStandinTest, DownloadsTheVideoAndLogsItsArguments)
     const QString log = workspace.filePath("idm-arguments.jsonl");
     environment.insert("QUORLEN_IDM_STANDIN_LOG", log);
     const QString file_name = QStringLiteral("第1课 春 (上).mp4");
-    const QStringList arguments = {"/d", site.mp4_url("C1"), "/p", folder, "/f", file_name,
-                                   "/n", "/a"};
+    const QStringList arguments = {"/d", site.mp4_url("C1"), "/p", folder,
+                                   "/f", file_name,          "/n", "/a"};
 
     // Two runs, switches in another order the second time: the log keeps both lists.
     const StandinRun first = run_standin(arguments, environment);
-    const QStringList reordered = {"/a", "/f", file_name, "/n", "/p", folder, "/d",
-                                   site.mp4_url("C1")};
+    const QStringList reordered = {"/a", "/f",   file_name, "/n",
+                                   "/p", folder, "/d",      site.mp4_url("C1")};
     const StandinRun second = run_standin(reordered, environment);
 
     const QString path = folder + "/" + file_name;
     for (const StandinRun &run : {first, second}) {
         EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, QStringLiteral("IDMan stand-in: saved %1 to %2 (17 bytes)\n")
-                               .arg(site.mp4_url("C1"), path));
+        EXPECT_EQ(run.out,
+                  QStringLiteral("IDMan stand-in: saved %1 to %2 (17 bytes)\n")
+                      .arg(site.mp4_url("C1"), path));
     }
     EXPECT_EQ(saved_files(), QStringList{file_name});
     QFile saved(path);
@@ -81,7 +82,8 @@ TEST_F(IdmStandinTest, DownloadsTheVideoAndLogsItsArguments)
     ASSERT_TRUE(log_file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = log_file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3); // two lines and the empty text after the last break
-    EXPECT_TRUE(lines[0].contains(file_name.toUtf8())) << "not plain UTF-8: " << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(file_name.toUtf8()))
+        << "not plain UTF-8: " << lines[0].toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(lines[0]).array().toVariantList(),
               QJsonArray::fromStringList(arguments).toVariantList());
     EXPECT_EQ(QJsonDocument::fromJson(lines[1]).array().toVariantList(),

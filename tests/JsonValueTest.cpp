@@ -8,7 +8,7 @@
 TEST(JsonValueTest, ParenthesesAreRemovedEverywhere)
 {
     const JsonValue wrapped = JsonValue::parse_without_parentheses(
-            "({\"data\":{\"name\":\"a(1)b\",\"list\":[\"x\",\"(中文)\"]}})");
+        "({\"data\":{\"name\":\"a(1)b\",\"list\":[\"x\",\"(中文)\"]}})");
     const JsonValue data = wrapped.member("data");
     EXPECT_EQ(data.member("name").text(), "a1b");
     EXPECT_EQ(data.member("list").at(0).text(), "x");
@@ -17,8 +17,8 @@ TEST(JsonValueTest, ParenthesesAreRemovedEverywhere)
 
 TEST(JsonValueTest, ReadValuesKeepTheTreeAlive)
 {
-    const JsonValue list = JsonValue::parse_without_parentheses("{\"l\":[{\"v\":\"kept\"}]}")
-                                   .member("l");
+    const JsonValue list =
+        JsonValue::parse_without_parentheses("{\"l\":[{\"v\":\"kept\"}]}").member("l");
     JsonValue copy = list;
     copy = list.at(0);
     EXPECT_EQ(copy.member("v").text(), "kept");
@@ -27,8 +27,8 @@ TEST(JsonValueTest, ReadValuesKeepTheTreeAlive)
 TEST(JsonValueTest, WrongReadsThrowAccessError)
 {
     const JsonValue root = JsonValue::parse_without_parentheses(
-            "{\"object\":{\"k\":\"v\"},\"array\":[\"only\"],\"empty\":[],"
-            "\"number\":1,\"null\":null,\"text\":\"t\",\"flag\":true}");
+        "{\"object\":{\"k\":\"v\"},\"array\":[\"only\"],\"empty\":[],"
+        "\"number\":1,\"null\":null,\"text\":\"t\",\"flag\":true}");
     const std::pair<const char *, std::function<void()>> reads[] = {
         {"absent member", [&] { root.member("missing"); }},
         {"member names are case-sensitive", [&] { root.member("Object"); }},
@@ -55,8 +55,7 @@ TEST(JsonValueTest, TextThatIsNoJsonThrowsParseError)
     for (const char *text : {"", "   ", "()", "not json", "{\"a\":", "{'a':1}", "{\"a\":1}x",
                              "[1,]", "<html></html>", "1e999"}) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(JsonValue::parse_without_parentheses(QString::fromUtf8(text)),
-                     JsonParseError);
+        EXPECT_THROW(JsonValue::parse_without_parentheses(QString::fromUtf8(text)), JsonParseError);
     }
 }
 

@@ -49,7 +49,8 @@ TEST_F(ListCrawlerTest, ReadsPageOneThenTheOthersFromTheLast)
     const CourseDictionary courses = crawl();
 
     EXPECT_EQ(site.requested_targets(),
-              QStringList({CourseSite::list_page_target(grade, subject), page_target(3), page_target(2)}));
+              QStringList(
+                  {CourseSite::list_page_target(grade, subject), page_target(3), page_target(2)}));
     // Ids keep the place of their first link and the title of their last one read.
     EXPECT_EQ(entries(courses), QStringList({"A=甲2", "B=乙3", "D=丁", "C=丙"}));
     EXPECT_TRUE(answerer.boxes().isEmpty());
@@ -125,8 +126,10 @@ TEST_F(ListCrawlerTest, TakesIdsAndCleanTitlesFromCourseLinksOnly)
 
 TEST_F(ListCrawlerTest, ErrorPagesAreReadLikeAnyOther)
 {
-    site.set_answer(CourseSite::list_page_target(grade, subject),
-                    CannedAnswer::html(R"(<a class="j-hrf wrap" title="甲" href="/Course/CourseDirectory/A">)", 404));
+    site.set_answer(
+        CourseSite::list_page_target(grade, subject),
+        CannedAnswer::html(R"(<a class="j-hrf wrap" title="甲" href="/Course/CourseDirectory/A">)",
+                           404));
     EXPECT_EQ(entries(crawl()), QStringList{"A=甲"});
 }
 
@@ -137,7 +140,8 @@ TEST_F(ListCrawlerTest, PagesAreReadAsUtf8WhateverTheyDeclare)
     page.content_type = "text/html; charset=GBK";
     site.set_answer(CourseSite::list_page_target(grade, subject), page);
 
-    EXPECT_EQ(entries(crawl()), QStringList{QString("A=春") + QChar(0xfffd) + QChar(0xfffd) + "天"});
+    EXPECT_EQ(entries(crawl()),
+              QStringList{QString("A=春") + QChar(0xfffd) + QChar(0xfffd) + "天"});
 }
 
 TEST_F(ListCrawlerTest, FailedFetchIsReportedAndKeepsWhatWasRead)
@@ -147,7 +151,8 @@ TEST_F(ListCrawlerTest, FailedFetchIsReportedAndKeepsWhatWasRead)
 
     EXPECT_EQ(entries(crawl()), QStringList{"A=甲"});
     ASSERT_EQ(answerer.boxes().size(), 1);
-    EXPECT_TRUE(answerer.boxes()[0].text.startsWith("无法读取页面：" + site.url(page_target(3)) + "\n"))
+    EXPECT_TRUE(
+        answerer.boxes()[0].text.startsWith("无法读取页面：" + site.url(page_target(3)) + "\n"))
         << answerer.boxes()[0].text.toStdString();
     EXPECT_FALSE(site.requested_targets().contains(page_target(2)));
 }

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // Types text into a line edit as one key stroke carrying it, which also covers the
@@ -59,9 +58,9 @@ protected:
     {
         SeenDialog seen;
         answerer.set_dialog_answer([&](QFileDialog &dialog) {
-            seen = {dialog.windowTitle(), dialog.nameFilters(), dialog.fileMode(),
-                    dialog.testOption(QFileDialog::ShowDirsOnly), dialog.parentWidget(),
-                    dialog.directory().canonicalPath()};
+            seen = {dialog.windowTitle(),  dialog.nameFilters(),
+                    dialog.fileMode(),     dialog.testOption(QFileDialog::ShowDirsOnly),
+                    dialog.parentWidget(), dialog.directory().canonicalPath()};
             if (path.isEmpty()) {
                 dialog.reject();
                 return;

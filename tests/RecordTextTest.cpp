@@ -21,10 +21,20 @@ TEST(RecordTextTest, IdIsAnExactSubstringOfTheWholeRecord)
         {"anything\n", "", true},
         {"", "ABC", false},
         {QStringLiteral("第一课：春ID-7\n").toUtf8(), QStringLiteral("春ID-7"), true},
-        {"\xff\xfe" "ABC" "\xe4\n", "ABC", true},
-        {"\xe4\xb8" "ABC" "\xf0\x9f\x98", "ABC", true},
-        {"\xc3" "ABC", "ABC", true},
-        {"\xe4\xb8" "ABC", QStringLiteral("\ufffdABC"), true},
+        {"\xff\xfe"
+         "ABC"
+         "\xe4\n",
+         "ABC", true},
+        {"\xe4\xb8"
+         "ABC"
+         "\xf0\x9f\x98",
+         "ABC", true},
+        {"\xc3"
+         "ABC",
+         "ABC", true},
+        {"\xe4\xb8"
+         "ABC",
+         QStringLiteral("\ufffdABC"), true},
         {QByteArray("first\0secondABC\n", 16), "ABC", true},
         {QByteArray("\0", 1), QString(QChar(0)), true},
         {QByteArray(), QString(QChar(0)), false},

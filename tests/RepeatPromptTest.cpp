@@ -17,7 +17,8 @@ protected:
 
     void dispatch(const QString &id, const QString &title)
     {
-        dispatcher.down_message_box(&btn_down, site.url("/Course/CourseDirectory/" + id), id, title, folder);
+        dispatcher.down_message_box(&btn_down, site.url("/Course/CourseDirectory/" + id), id, title,
+                                    folder);
     }
 
     QPushButton btn_down;
@@ -45,7 +46,8 @@ TEST_F(RepeatPromptTest, AsksAboutARecordedCourse)
     EXPECT_EQ(prompt.title, "提示");
     EXPECT_EQ(prompt.text, "课程【一】已下载。\n    点击【Yes】跳过下载。");
     EXPECT_EQ(prompt.icon, QMessageBox::Warning);
-    EXPECT_EQ(prompt.buttons, QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll);
+    EXPECT_EQ(prompt.buttons,
+              QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll);
     EXPECT_EQ(prompt.parent, &btn_down);
 }
 
@@ -74,7 +76,8 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
         answerer.set_box_answer([&](const ShownBox &) { return c.answer; });
 
         for (const QString id : {"C1", "C2", "C3"})
-            run.down_message_box(&btn_down, site.url("/Course/CourseDirectory/" + id), id, id + "课", folder);
+            run.down_message_box(&btn_down, site.url("/Course/CourseDirectory/" + id), id,
+                                 id + "课", folder);
 
         EXPECT_EQ(answerer.boxes().size() - prompts_before, c.prompts) << c.name;
         EXPECT_EQ(standin_calls().size() - calls_before, c.handed_off ? 3 : 0) << c.name;
@@ -93,7 +96,9 @@ TEST_F(RepeatPromptTest, UnreadableRecordSkipsTheCourse)
     IdmDown nowhere(save_folder() + "/gone", idm_standin(), &btn_down);
     nowhere.down_message_box(&btn_down, site.url("/Course/CourseDirectory/C1"), "C1", "一", folder);
 
-    EXPECT_EQ(answerer.box_texts(), QStringList{"无法创建下载记录：" + save_folder() + "/gone/ydown.txt\n该课程已跳过。"});
+    EXPECT_EQ(
+        answerer.box_texts(),
+        QStringList{"无法创建下载记录：" + save_folder() + "/gone/ydown.txt\n该课程已跳过。"});
     EXPECT_EQ(console.lines(), QStringList{"开始爬取：一"});
     EXPECT_TRUE(standin_calls().isEmpty());
 }

@@ -82,13 +82,16 @@ TEST_F(SelectionTest, EachGradeDisablesTheSubjectsItDoesNotTeach)
         QString name;
         QStringList disabled;
     };
-    const QStringList primary_lower = {QStringLiteral("信息"), QStringLiteral("历史"), QStringLiteral("地理"),
-                                       QStringLiteral("生物"), QStringLiteral("物理"), QStringLiteral("化学")};
+    const QStringList primary_lower = {QStringLiteral("信息"), QStringLiteral("历史"),
+                                       QStringLiteral("地理"), QStringLiteral("生物"),
+                                       QStringLiteral("物理"), QStringLiteral("化学")};
     const QStringList primary_upper = primary_lower.mid(1);
     const Grade grades[] = {
         {8, QStringLiteral("九年级"), {QStringLiteral("科学")}},
         {0, QStringLiteral("一年级"), primary_lower},
-        {6, QStringLiteral("七年级"), {QStringLiteral("科学"), QStringLiteral("物理"), QStringLiteral("化学")}},
+        {6,
+         QStringLiteral("七年级"),
+         {QStringLiteral("科学"), QStringLiteral("物理"), QStringLiteral("化学")}},
         {2, QStringLiteral("三年级"), primary_upper},
         {7, QStringLiteral("八年级"), {QStringLiteral("科学"), QStringLiteral("化学")}},
         {1, QStringLiteral("二年级"), primary_lower},
@@ -148,7 +151,10 @@ TEST_F(SelectionTest, GradeClickReturnsEveryChosenSubject)
         int second_grade;
     };
     const Case cases[] = {
-        {"another grade", 8, {QStringLiteral("物理"), QStringLiteral("语文"), QStringLiteral("英语")}, 6},
+        {"another grade",
+         8,
+         {QStringLiteral("物理"), QStringLiteral("语文"), QStringLiteral("英语")},
+         6},
         {"the same grade", 2, {QStringLiteral("信息"), QStringLiteral("数学")}, 2},
     };
     for (const Case &c : cases) {
@@ -206,7 +212,9 @@ TEST_F(SelectionTest, GradeRuleFindsSubjectsMovedBetweenGroups)
     tick(QStringLiteral("物理"));
     choose_grade(6);
 
-    EXPECT_EQ(disabled(), (QStringList{QStringLiteral("科学"), QStringLiteral("物理"), QStringLiteral("化学")}));
+    EXPECT_EQ(
+        disabled(),
+        (QStringList{QStringLiteral("科学"), QStringLiteral("物理"), QStringLiteral("化学")}));
     expect_boxes_consistent();
 }
 

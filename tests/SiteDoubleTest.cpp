@@ -57,8 +57,7 @@ TEST(SiteDoubleTest, BodiesLeaveExactlyAsGiven)
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->get_header_value("Content-Encoding"), "gzip");
     EXPECT_EQ(raw->get_header_value_count("Content-Encoding"), 1u);
-    EXPECT_EQ(QByteArray::fromStdString(raw->body),
-              CannedAnswer::gzipped(plain, "text/html").body);
+    EXPECT_EQ(QByteArray::fromStdString(raw->body), CannedAnswer::gzipped(plain, "text/html").body);
     const auto inflated = fetch(site, "/packed", true, accepts_compression);
     ASSERT_TRUE(inflated);
     EXPECT_EQ(QByteArray::fromStdString(inflated->body), plain);
@@ -87,7 +86,8 @@ TEST(SiteDoubleTest, CatalogFollowsTheCourseSiteContract)
         {3, {}, {}},
     };
     for (const ListedPage &expected : pages) {
-        const auto answer = fetch(site, CourseSite::list_page_target(grade, subject, expected.index), true);
+        const auto answer =
+            fetch(site, CourseSite::list_page_target(grade, subject, expected.index), true);
         ASSERT_TRUE(answer);
         const HtmlDocument page = HtmlDocument::parse(text_of(answer));
         QStringList titles;
@@ -99,7 +99,8 @@ TEST(SiteDoubleTest, CatalogFollowsTheCourseSiteContract)
         }
         EXPECT_EQ(titles, expected.titles);
         EXPECT_EQ(ids, expected.ids);
-        const auto pager = page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
+        const auto pager =
+            page.find_first("div", ElementCondition::attribute_present("data-maxpages"));
         ASSERT_TRUE(pager);
         EXPECT_EQ(pager->attribute("data-maxpages"), "2");
     }
@@ -120,8 +121,8 @@ TEST(SiteDoubleTest, CatalogFollowsTheCourseSiteContract)
 
         const auto information = fetch(site, "/Home/GetVideo/" + *video_id, true);
         ASSERT_TRUE(information);
-        const QString mp4 = video_location::mp4_address(
-            JsonValue::parse_without_parentheses(text_of(information)));
+        const QString mp4 =
+            video_location::mp4_address(JsonValue::parse_without_parentheses(text_of(information)));
         EXPECT_EQ(mp4, site.mp4_url(course.id));
 
         const auto file = fetch(site, mp4.mid(site.base_url().size()), true);

@@ -1,6 +1,6 @@
+#include "SiteSettings.h"
 #include "ConsoleCapture.h"
 #include "QStringPrinter.h"
-#include "SiteSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ const char video_variable[] = "QUORLEN_VIDEO_SERVICE_BASE";
 class EnvironmentScope {
 public:
     EnvironmentScope(const char *name, const std::optional<QByteArray> &value)
-        : name_(name), previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+        : name_(name),
+          previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
     {
         set(value);
     }
@@ -47,14 +48,17 @@ TEST(SiteSettingsTest, EnvironmentThenIniFileThenBuildDefault)
         QString video;
     } cases[] = {
         {"environment wins", "http://env-course", "http://env-video",
-         "course_site_base=http://ini-course\nvideo_service_base=http://ini-video\n", "http://env-course", "http://env-video"},
+         "course_site_base=http://ini-course\nvideo_service_base=http://ini-video\n",
+         "http://env-course", "http://env-video"},
         {"ini file", std::nullopt, std::nullopt,
-         "course_site_base=http://ini-course\nvideo_service_base=http://ini-video\n", "http://ini-course", "http://ini-video"},
-        {"one of each", std::nullopt, "http://env-video", "course_site_base=http://ini-course\n", "http://ini-course",
-         "http://env-video"},
-        {"key missing from the ini file", std::nullopt, std::nullopt, "course_site_base=http://ini-course\n",
-         "http://ini-course", DEFAULT_VIDEO_SERVICE_BASE},
-        {"nothing set", std::nullopt, std::nullopt, std::nullopt, DEFAULT_COURSE_SITE_BASE, DEFAULT_VIDEO_SERVICE_BASE},
+         "course_site_base=http://ini-course\nvideo_service_base=http://ini-video\n",
+         "http://ini-course", "http://ini-video"},
+        {"one of each", std::nullopt, "http://env-video", "course_site_base=http://ini-course\n",
+         "http://ini-course", "http://env-video"},
+        {"key missing from the ini file", std::nullopt, std::nullopt,
+         "course_site_base=http://ini-course\n", "http://ini-course", DEFAULT_VIDEO_SERVICE_BASE},
+        {"nothing set", std::nullopt, std::nullopt, std::nullopt, DEFAULT_COURSE_SITE_BASE,
+         DEFAULT_VIDEO_SERVICE_BASE},
     };
     for (const auto &c : cases) {
         QTemporaryDir folder;
@@ -83,7 +87,8 @@ TEST(SiteSettingsTest, TrailingSlashIsRemovedOnceWithAWarning)
 
     EXPECT_EQ(settings.course_site_base, "http://site.example/");
     EXPECT_EQ(settings.video_service_base, "http://video.example");
-    EXPECT_EQ(console.lines(), QStringList{"设置 course_site_base 末尾的“/”已去掉：http://site.example/"});
+    EXPECT_EQ(console.lines(),
+              QStringList{"设置 course_site_base 末尾的“/”已去掉：http://site.example/"});
 }
 
 } // namespace

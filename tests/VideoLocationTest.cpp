@@ -19,8 +19,8 @@ TEST(VideoLocationTest, VideoIdComesFromTheFirstMatchingScript)
         {"first match within the script",
          "<script>\nvar a = 1;\nvar videoid = 'one'; var videoid = 'two';\n</script>",
          QStringLiteral("one")},
-        {"shortest text up to the closing quote",
-         "<script>var videoid = 'a';b'; x';</script>", QStringLiteral("a")},
+        {"shortest text up to the closing quote", "<script>var videoid = 'a';b'; x';</script>",
+         QStringLiteral("a")},
         {"id spanning a line break", "<script>var videoid = 'ab\ncd';</script>",
          QStringLiteral("ab\ncd")},
         {"empty id", "<script>var videoid = '';</script>", QString()},
@@ -45,8 +45,8 @@ namespace {
 
 JsonValue information(const char *data)
 {
-    return JsonValue::parse_without_parentheses(QStringLiteral("({\"code\":0,\"data\":%1})")
-                                                        .arg(QString::fromUtf8(data)));
+    return JsonValue::parse_without_parentheses(
+        QStringLiteral("({\"code\":0,\"data\":%1})").arg(QString::fromUtf8(data)));
 }
 
 } // namespace
@@ -64,8 +64,7 @@ TEST(VideoLocationTest, Mp4AddressJoinsServerAndFirstFile)
         {R"({"VideoPlayFiles":[{"VideoURL":"v/first.mp4","Size":1},{"VideoURL":"v/second.mp4"}],
              "MediaServerInfo":{"DownloadURL":"http://media.test/","Other":"x"},"Title":"t"})",
          QStringLiteral("http://media.test/v/first.mp4")},
-        {R"({"MediaServerInfo":{"DownloadURL":""},"VideoPlayFiles":[{"VideoURL":""}]})",
-         QString()},
+        {R"({"MediaServerInfo":{"DownloadURL":""},"VideoPlayFiles":[{"VideoURL":""}]})", QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.data);

@@ -57,15 +57,33 @@ const WidgetRow widget_table[] = {
     {"radio_7", "QRadioButton", "gbox_xd_cz", {}, Font::Grade, "text", "七年级"},
     {"radio_8", "QRadioButton", "gbox_xd_cz", {}, Font::Grade, "text", "八年级"},
     {"radio_9", "QRadioButton", "gbox_xd_cz", {}, Font::Grade, "text", "九年级"},
-    {"gbox_other", "QGroupBox", "centralwidget", {20, 280, 371, 91}, Font::Default, "title", "其他选项"},
+    {"gbox_other",
+     "QGroupBox",
+     "centralwidget",
+     {20, 280, 371, 91},
+     Font::Default,
+     "title",
+     "其他选项"},
     {"lb_save", "QLabel", "gbox_other", {16, 23, 60, 16}, Font::Default, "text", "保存地址："},
     {"btn_save", "QPushButton", "gbox_other", {280, 23, 75, 23}, Font::Default, "text", "浏览"},
     {"le_save", "QLineEdit", "gbox_other", {82, 24, 191, 20}, Font::Default, "text", ""},
     {"le_idm", "QLineEdit", "gbox_other", {82, 55, 191, 20}, Font::Default, "text", ""},
     {"btn_idm", "QPushButton", "gbox_other", {280, 54, 75, 23}, Font::Default, "text", "浏览"},
     {"lb_idm", "QLabel", "gbox_other", {16, 54, 60, 16}, Font::Default, "text", "IDM地址："},
-    {"btn_down", "QPushButton", "centralwidget", {440, 310, 71, 31}, Font::Default, "text", "开始爬取"},
-    {"gbox_qk", "QGroupBox", "centralwidget", {20, 390, 531, 211}, Font::Default, "title", "已爬课程"},
+    {"btn_down",
+     "QPushButton",
+     "centralwidget",
+     {440, 310, 71, 31},
+     Font::Default,
+     "text",
+     "开始爬取"},
+    {"gbox_qk",
+     "QGroupBox",
+     "centralwidget",
+     {20, 390, 531, 211},
+     Font::Default,
+     "title",
+     "已爬课程"},
     {"textEdit", "QTextEdit", "gbox_qk", {}, Font::Default, "plainText", ""},
     {"groupBox", "QGroupBox", "centralwidget", {300, 30, 251, 221}, Font::Default, "title", "学科"},
     {"cb_ms", "QCheckBox", "groupBox", {174, 169, 47, 16}, Font::Default, "text", "美术"},
@@ -155,10 +173,14 @@ TEST_F(WindowLayoutTest, LayoutsPlaceGradesInGridCellsAndFillTheCourseBox)
         int column;
     };
     const Cell cells[] = {
-        {window->radio_1, window->gridLayout, 0, 0},   {window->radio_2, window->gridLayout, 0, 1},
-        {window->radio_3, window->gridLayout, 0, 2},   {window->radio_4, window->gridLayout, 1, 0},
-        {window->radio_5, window->gridLayout, 1, 1},   {window->radio_6, window->gridLayout, 1, 2},
-        {window->radio_7, window->gridLayout_2, 0, 0}, {window->radio_8, window->gridLayout_2, 0, 1},
+        {window->radio_1, window->gridLayout, 0, 0},
+        {window->radio_2, window->gridLayout, 0, 1},
+        {window->radio_3, window->gridLayout, 0, 2},
+        {window->radio_4, window->gridLayout, 1, 0},
+        {window->radio_5, window->gridLayout, 1, 1},
+        {window->radio_6, window->gridLayout, 1, 2},
+        {window->radio_7, window->gridLayout_2, 0, 0},
+        {window->radio_8, window->gridLayout_2, 0, 1},
         {window->radio_9, window->gridLayout_2, 0, 2},
     };
     EXPECT_EQ(window->gridLayout->objectName(), QStringLiteral("gridLayout"));
@@ -170,7 +192,8 @@ TEST_F(WindowLayoutTest, LayoutsPlaceGradesInGridCellsAndFillTheCourseBox)
     for (const Cell &cell : cells) {
         SCOPED_TRACE(cell.radio->objectName().toStdString());
         int row = -1, column = -1, row_span = 0, column_span = 0;
-        cell.grid->getItemPosition(cell.grid->indexOf(cell.radio), &row, &column, &row_span, &column_span);
+        cell.grid->getItemPosition(cell.grid->indexOf(cell.radio), &row, &column, &row_span,
+                                   &column_span);
         EXPECT_EQ(row, cell.row);
         EXPECT_EQ(column, cell.column);
         EXPECT_EQ(row_span, 1);

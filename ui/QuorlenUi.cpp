@@ -165,7 +165,8 @@ void Ui_MainWindow::setupUi(QMainWindow *main_window)
     label->setGeometry(QRect(480, -20, 611, 60));
     label->setOpenExternalLinks(true);
     const QString site_index = site_addresses::site_index(SiteSettings::current().course_site_base);
-    label->setText(QStringLiteral("<a href=\"%1\">Quorlen云课堂</a>").arg(site_index.toHtmlEscaped()));
+    label->setText(
+        QStringLiteral("<a href=\"%1\">Quorlen云课堂</a>").arg(site_index.toHtmlEscaped()));
 
     retranslateUi(main_window);
 

@@ -17,13 +17,12 @@ bool is_element(const GumboNode *node)
 bool is_text(const GumboNode *node)
 {
     return node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_CDATA
-           || node->type == GUMBO_NODE_WHITESPACE;
+        || node->type == GUMBO_NODE_WHITESPACE;
 }
 
 const GumboVector &children_of(const GumboNode *node)
 {
-    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                             : node->v.element.children;
+    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
 }
 
 QString text_of(const GumboNode *node)
@@ -34,7 +33,7 @@ QString text_of(const GumboNode *node)
 // Visits the nodes below root (root itself excluded) in document order, a template's
 // contents included, until visit answers false. The walk keeps its own stack, so a deeply
 // nested page cannot exhaust the call stack.
-template<typename Visit>
+template <typename Visit>
 void for_each_descendant(const GumboNode *root, Visit visit)
 {
     std::vector<const GumboNode *> pending;
@@ -117,14 +116,13 @@ QString HtmlElement::tag_name() const
 
 bool HtmlElement::has_attribute(const QString &name) const
 {
-    return gumbo_get_attribute(&node_->v.element.attributes, name.toUtf8().constData())
-           != nullptr;
+    return gumbo_get_attribute(&node_->v.element.attributes, name.toUtf8().constData()) != nullptr;
 }
 
 QString HtmlElement::attribute(const QString &name) const
 {
     const GumboAttribute *found =
-            gumbo_get_attribute(&node_->v.element.attributes, name.toUtf8().constData());
+        gumbo_get_attribute(&node_->v.element.attributes, name.toUtf8().constData());
     return found ? QString::fromUtf8(found->value) : QString();
 }
 
@@ -152,10 +150,7 @@ std::optional<QString> HtmlElement::own_text() const
 
 ElementCondition::ElementCondition(Kind kind, QString name, QString value,
                                    const QRegularExpression &expression)
-    : kind_(kind),
-      name_(std::move(name)),
-      value_(std::move(value)),
-      expression_(expression)
+    : kind_(kind), name_(std::move(name)), value_(std::move(value)), expression_(expression)
 {
 }
 

@@ -66,8 +66,7 @@ public:
 
     std::optional<HtmlElement> find_first(const QString &tag,
                                           const ElementCondition &condition) const;
-    std::vector<HtmlElement> find_all(const QString &tag,
-                                      const ElementCondition &condition) const;
+    std::vector<HtmlElement> find_all(const QString &tag, const ElementCondition &condition) const;
 
 private:
     HtmlDocument();

@@ -102,8 +102,9 @@ void initialise_curl(const QString &url)
     // Function-local statics are initialised once, also when threads race to it.
     static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
     if (initialised != CURLE_OK)
-        throw FetchError(url, QStringLiteral("网络功能无法启动：")
-                                  + QString::fromUtf8(curl_easy_strerror(initialised)));
+        throw FetchError(url,
+                         QStringLiteral("网络功能无法启动：")
+                             + QString::fromUtf8(curl_easy_strerror(initialised)));
 }
 
 // Exactly the given fields; an Accept that the caller leaves out is removed, not
@@ -165,8 +166,8 @@ CURLcode perform(CURL *easy, const Transfer &transfer, const FetchLimits &limits
         const auto silent_for = Clock::now() - transfer.last_activity;
         if (silent_for >= limits.stall_timeout)
             throw FetchError(url, QStringLiteral("服务器长时间没有响应"));
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            limits.stall_timeout - silent_for);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limits.stall_timeout
+                                                                                - silent_for);
         status = curl_multi_poll(multi.get(), nullptr, 0,
                                  static_cast<int>(std::max<qint64>(1, left.count())), nullptr);
         if (status != CURLM_OK)

@@ -68,27 +68,31 @@ const std::unordered_map<std::string_view, std::uint64_t> &html_traits()
             Void);
         add({"iframe", "noembed", "noframes", "script", "style", "textarea", "title", "xmp"},
             RawText);
-        add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
-             "strong", "tt", "u"},
+        add({"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong",
+             "tt", "u"},
             Formatting);
-        add({"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound",
-             "blockquote", "body", "br", "button", "caption", "center", "col", "colgroup", "dd",
-             "details", "dir", "div", "dl", "dt", "embed", "fieldset", "figcaption", "figure",
-             "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head",
-             "header", "hgroup", "hr", "html", "iframe", "img", "input", "isindex", "li", "link",
-             "listing", "main", "marquee", "menu", "menuitem", "meta", "nav", "noembed",
-             "noframes", "noscript", "object", "ol", "p", "param", "plaintext", "pre", "script",
-             "section", "select", "source", "style", "summary", "table", "tbody", "td",
-             "template", "textarea", "tfoot", "th", "thead", "title", "tr", "track", "ul", "wbr",
-             "xmp"},
+        add({"address",  "applet",     "area",     "article",    "aside",  "base",      "basefont",
+             "bgsound",  "blockquote", "body",     "br",         "button", "caption",   "center",
+             "col",      "colgroup",   "dd",       "details",    "dir",    "div",       "dl",
+             "dt",       "embed",      "fieldset", "figcaption", "figure", "footer",    "form",
+             "frame",    "frameset",   "h1",       "h2",         "h3",     "h4",        "h5",
+             "h6",       "head",       "header",   "hgroup",     "hr",     "html",      "iframe",
+             "img",      "input",      "isindex",  "li",         "link",   "listing",   "main",
+             "marquee",  "menu",       "menuitem", "meta",       "nav",    "noembed",   "noframes",
+             "noscript", "object",     "ol",       "p",          "param",  "plaintext", "pre",
+             "script",   "section",    "select",   "source",     "style",  "summary",   "table",
+             "tbody",    "td",         "template", "textarea",   "tfoot",  "th",        "thead",
+             "title",    "tr",         "track",    "ul",         "wbr",    "xmp"},
             Special);
         add({"applet", "caption", "html", "table", "td", "th", "marquee", "object", "template"},
             ScopeBoundary);
         add({"applet", "caption", "marquee", "object", "td", "th", "template"}, Marker);
-        add({"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
-             "div", "dl", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3",
-             "h4", "h5", "h6", "header", "hgroup", "hr", "listing", "main", "menu", "nav", "ol",
-             "p", "plaintext", "pre", "section", "summary", "ul", "xmp", "dd", "dt", "li"},
+        add({"address", "article", "aside",     "blockquote", "center",     "details", "dialog",
+             "dir",     "div",     "dl",        "fieldset",   "figcaption", "figure",  "footer",
+             "form",    "h1",      "h2",        "h3",         "h4",         "h5",      "h6",
+             "header",  "hgroup",  "hr",        "listing",    "main",       "menu",    "nav",
+             "ol",      "p",       "plaintext", "pre",        "section",    "summary", "ul",
+             "xmp",     "dd",      "dt",        "li"},
             ClosesParagraph);
         add({"li"}, ListItem);
         add({"dd", "dt"}, DefinitionItem);
@@ -108,15 +112,15 @@ const std::unordered_map<std::string_view, std::uint64_t> &html_traits()
         add({"button"}, Button);
         add({"ol", "ul"}, ListContainer);
         add({"input", "keygen", "textarea"}, EndsSelect);
-        add({"option", "optgroup", "select", "script", "template", "input", "keygen",
-             "textarea"},
+        add({"option", "optgroup", "select", "script", "template", "input", "keygen", "textarea"},
             AllowedInSelect);
         add({"p"}, Paragraph);
         add({"template"}, Template);
-        add({"b", "big", "blockquote", "body", "br", "center", "code", "dd", "div", "dl", "dt",
-             "em", "embed", "h1", "h2", "h3", "h4", "h5", "h6", "head", "hr", "i", "img", "li",
-             "listing", "menu", "meta", "nobr", "ol", "p", "pre", "ruby", "s", "small", "span",
-             "strong", "strike", "sub", "sup", "table", "tt", "u", "ul", "var", "font"},
+        add({"b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
+             "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
+             "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
+             "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
+             "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var",  "font"},
             LeavesForeign);
         add({"address", "div", "p"}, ListItemWalkPasses);
         add({"caption", "table", "tbody", "tfoot", "thead", "tr", "td", "th"}, EndsSelectInTable);
@@ -183,9 +187,9 @@ std::uint64_t traits_of(std::string_view name, Namespace space = Namespace::Html
         return 0;
     for (std::size_t i = 0; i < name.size(); ++i)
         lowered[i] = ascii_lower(name[i]);
-    const auto &table = space == Namespace::Svg      ? svg_traits()
-                        : space == Namespace::MathMl ? math_traits()
-                                                     : html_traits();
+    const auto &table = space == Namespace::Svg ? svg_traits()
+        : space == Namespace::MathMl            ? math_traits()
+                                                : html_traits();
     const auto found = table.find(std::string_view(lowered, name.size()));
     return found == table.end() ? 0 : found->second;
 }
@@ -362,7 +366,7 @@ private:
     bool foreign_parent() const
     {
         return !stack_.empty() && stack_.back().foreign()
-               && !(stack_.back().traits & ForeignIntegration);
+            && !(stack_.back().traits & ForeignIntegration);
     }
 
     void charge_tag(const Tag &tag)
@@ -686,8 +690,7 @@ private:
                 return true;
             special_above = special_above || (stack_[i].traits & Special);
         }
-        add_work(adoption_rounds
-                 * static_cast<std::int64_t>(stack_.size() + formatting_.size()));
+        add_work(adoption_rounds * static_cast<std::int64_t>(stack_.size() + formatting_.size()));
         if (!special_above) {
             formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(*listed));
             pop_to(*at);

@@ -8,14 +8,17 @@
 
 namespace {
 
-QString read_setting(const char *environment_variable, const QString &key,
-                     const QString &ini_path, const QString &build_default)
+QString read_setting(const char *environment_variable, const QString &key, const QString &ini_path,
+                     const QString &build_default)
 {
     QString value;
     if (qEnvironmentVariableIsSet(environment_variable))
         value = qEnvironmentVariable(environment_variable).trimmed();
     else if (QFileInfo::exists(ini_path))
-        value = QSettings(ini_path, QSettings::IniFormat).value(key, build_default).toString().trimmed();
+        value = QSettings(ini_path, QSettings::IniFormat)
+                    .value(key, build_default)
+                    .toString()
+                    .trimmed();
     else
         value = build_default;
 

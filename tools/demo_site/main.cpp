@@ -29,8 +29,8 @@ void fail(const QString &message)
 }
 
 // The option's value as a whole number from lowest to highest, or nothing after saying why.
-std::optional<int> number_option(const QCommandLineParser &parser, const QString &name,
-                                 int lowest, int highest)
+std::optional<int> number_option(const QCommandLineParser &parser, const QString &name, int lowest,
+                                 int highest)
 {
     bool ok = false;
     const int value = parser.value(name).toInt(&ok);
@@ -59,8 +59,9 @@ int main(int argc, char *argv[])
     parser.addOptions({
         {QStringLiteral("port"), QStringLiteral("Port to listen on; 0 takes a free one."),
          QStringLiteral("port"), QStringLiteral("8360")},
-        {QStringLiteral("pages-per-subject"), QStringLiteral("List pages of every subject, 1 to 50."),
-         QStringLiteral("count"), QStringLiteral("3")},
+        {QStringLiteral("pages-per-subject"),
+         QStringLiteral("List pages of every subject, 1 to 50."), QStringLiteral("count"),
+         QStringLiteral("3")},
         {QStringLiteral("courses-per-page"), QStringLiteral("Courses on every list page, 1 to 20."),
          QStringLiteral("count"), QStringLiteral("4")},
         {QStringLiteral("quiet"), QStringLiteral("Print nothing but errors.")},
@@ -83,13 +84,15 @@ int main(int argc, char *argv[])
     try {
         site.emplace(static_cast<quint16>(*port));
     } catch (const std::runtime_error &error) {
-        fail(QStringLiteral("%1 (is another demo site running?)").arg(QString::fromUtf8(error.what())));
+        fail(QStringLiteral("%1 (is another demo site running?)")
+                 .arg(QString::fromUtf8(error.what())));
         return 1;
     }
     demo_site::fill_site(*site, {*pages, *courses});
 
     if (!parser.isSet(QStringLiteral("quiet"))) {
-        std::printf("Quorlen demo course site on %s (%d grades x %d subjects, %d pages of %d courses each)\n",
+        std::printf("Quorlen demo course site on %s (%d grades x %d subjects, %d pages of %d "
+                    "courses each)\n",
                     qUtf8Printable(site->base_url()), int(site_identifiers::grades().size()),
                     int(site_identifiers::subjects().size()), *pages, *courses);
         std::fflush(stdout);

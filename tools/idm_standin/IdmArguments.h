@@ -9,8 +9,8 @@ struct IdmArguments {
     std::string url;
     std::string folder;
     std::string file_name;
-    bool quiet = false;          // /n
-    bool add_to_queue = false;   // /a
+    bool quiet = false; // /n
+    bool add_to_queue = false; // /a
 
     // Throws std::invalid_argument with a message for the user.
     static IdmArguments parse(const std::vector<std::string> &arguments);

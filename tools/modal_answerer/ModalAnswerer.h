@@ -31,7 +31,10 @@ public:
     explicit ModalAnswerer(BoxAnswer answer_box = {}, DialogAnswer answer_dialog = {});
 
     void set_box_answer(BoxAnswer answer_box) { answer_box_ = std::move(answer_box); }
-    void set_dialog_answer(DialogAnswer answer_dialog) { answer_dialog_ = std::move(answer_dialog); }
+    void set_dialog_answer(DialogAnswer answer_dialog)
+    {
+        answer_dialog_ = std::move(answer_dialog);
+    }
 
     const QVector<ShownBox> &boxes() const { return boxes_; }
     QStringList box_texts() const;

@@ -88,10 +88,10 @@ std::optional<CannedAnswer> Catalog::answer(const QString &target) const
         return CannedAnswer::html(catalog_pages::play_page(course, video_id(course.id)));
     }
     if (auto video = after(target, video_information_prefix); video && has_video(*video))
-        return CannedAnswer::json(catalog_pages::video_information(
-            base_url_, media_prefix + *video + media_suffix));
-    if (auto file = after(target, media_prefix); file && file->endsWith(media_suffix)
-        && has_video(file->chopped(media_suffix.size()))) {
+        return CannedAnswer::json(
+            catalog_pages::video_information(base_url_, media_prefix + *video + media_suffix));
+    if (auto file = after(target, media_prefix);
+        file && file->endsWith(media_suffix) && has_video(file->chopped(media_suffix.size()))) {
         CannedAnswer media;
         media.content_type = "video/mp4";
         media.body = media_bytes_;
@@ -104,14 +104,14 @@ std::optional<CannedAnswer> Catalog::answer(const QString &target) const
 // courses, and a page past the last one is empty.
 std::optional<CannedAnswer> Catalog::list_page(const QString &target) const
 {
-    static const QRegularExpression list_address(QStringLiteral(
-        R"(^(/\?OrderBy=new&gid=([^&]*)&sid=([^&]*))(?:&pageIndex=(\d{1,9}))?$)"));
+    static const QRegularExpression list_address(
+        QStringLiteral(R"(^(/\?OrderBy=new&gid=([^&]*)&sid=([^&]*))(?:&pageIndex=(\d{1,9}))?$)"));
     const QRegularExpressionMatch match = list_address.match(target);
     if (!match.hasMatch())
         return std::nullopt;
 
-    const Subject subject = subjects_.value({match.captured(2), match.captured(3)},
-                                            Subject{{}, QStringLiteral("0")});
+    const Subject subject =
+        subjects_.value({match.captured(2), match.captured(3)}, Subject{{}, QStringLiteral("0")});
     const int page_index = match.capturedLength(4) > 0 ? match.captured(4).toInt() : 1;
     const QVector<Course> courses = page_index >= 1 && page_index <= subject.pages.size()
         ? subject.pages.at(page_index - 1)

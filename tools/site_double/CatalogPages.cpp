@@ -23,30 +23,32 @@ QString page_head(const QString &title)
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                "<title>")
         + escaped(title)
-        + QStringLiteral(
-               " - Quorlen云课堂</title>\n"
-               "<link rel=\"stylesheet\" href=\"/Content/css/common.css?v=20200302\">\n"
-               "<script src=\"/Scripts/jquery-1.10.2.min.js\"></script>\n"
-               "</head>\n"
-               "<body>\n"
-               "<div class=\"header\">\n"
-               "  <div class=\"wrap\">\n"
-               "    <a class=\"logo\" href=\"/Course/Index\"><img src=\"/Content/images/logo.png\" alt=\"Quorlen云课堂\"></a>\n"
-               "    <ul class=\"nav\">\n"
-               "      <li class=\"cur\"><a href=\"/Course/Index\">首页</a></li>\n"
-               "      <li><a href=\"/?OrderBy=new\">课程</a></li>\n"
-               "      <li><a href=\"/Home/Help\">帮助</a></li>\n"
-               "    </ul>\n"
-               "    <div class=\"login-box\"><a class=\"btn-login\" href=\"/Account/Login\">登录</a></div>\n"
-               "  </div>\n"
-               "</div>\n");
+        + QStringLiteral(" - Quorlen云课堂</title>\n"
+                         "<link rel=\"stylesheet\" href=\"/Content/css/common.css?v=20200302\">\n"
+                         "<script src=\"/Scripts/jquery-1.10.2.min.js\"></script>\n"
+                         "</head>\n"
+                         "<body>\n"
+                         "<div class=\"header\">\n"
+                         "  <div class=\"wrap\">\n"
+                         "    <a class=\"logo\" href=\"/Course/Index\"><img "
+                         "src=\"/Content/images/logo.png\" alt=\"Quorlen云课堂\"></a>\n"
+                         "    <ul class=\"nav\">\n"
+                         "      <li class=\"cur\"><a href=\"/Course/Index\">首页</a></li>\n"
+                         "      <li><a href=\"/?OrderBy=new\">课程</a></li>\n"
+                         "      <li><a href=\"/Home/Help\">帮助</a></li>\n"
+                         "    </ul>\n"
+                         "    <div class=\"login-box\"><a class=\"btn-login\" "
+                         "href=\"/Account/Login\">登录</a></div>\n"
+                         "  </div>\n"
+                         "</div>\n");
 }
 
 QString page_foot()
 {
     return QStringLiteral(
         "<div class=\"footer\">\n"
-        "  <p>Quorlen云课堂 &copy; 2020 <a href=\"/Home/About\">关于我们</a> | <a href=\"/Home/Contact\">联系我们</a></p>\n"
+        "  <p>Quorlen云课堂 &copy; 2020 <a href=\"/Home/About\">关于我们</a> | <a "
+        "href=\"/Home/Contact\">联系我们</a></p>\n"
         "</div>\n"
         "<script>\n"
         "$(function () { $('.nav li').hover(function () { $(this).toggleClass('on'); }); });\n"
@@ -70,17 +72,18 @@ QString course_item(const Course &course)
     return QStringLiteral("    <li class=\"course-item\">\n"
                           "      <a class=\"j-hrf wrap\" title=\"")
         + title + QStringLiteral("\" href=\"") + href
-        + QStringLiteral("\" target=\"_blank\">\n"
-                         "        <div class=\"cover\"><img src=\"/Content/images/cover-default.jpg\" alt=\"")
+        + QStringLiteral(
+               "\" target=\"_blank\">\n"
+               "        <div class=\"cover\"><img src=\"/Content/images/cover-default.jpg\" alt=\"")
         + title
         + QStringLiteral("\"><span class=\"play-icon\"></span></div>\n"
                          "        <p class=\"name\">")
         + title
         + QStringLiteral("</p>\n"
                          "      </a>\n"
-                         "      <div class=\"info\"><span class=\"teacher\">主讲教师</span><span class=\"views\"><i class=\"icon-eye\"></i>1024</span></div>\n")
-        + description_paragraph(course)
-        + QStringLiteral("    </li>\n");
+                         "      <div class=\"info\"><span class=\"teacher\">主讲教师</span><span "
+                         "class=\"views\"><i class=\"icon-eye\"></i>1024</span></div>\n")
+        + description_paragraph(course) + QStringLiteral("    </li>\n");
 }
 
 QString pager(const QString &first_page_target, int page_index,
@@ -134,9 +137,10 @@ QByteArray course_page(const Course &course)
     html += QStringLiteral("<div class=\"main wrap\">\n"
                            "  <div class=\"crumbs\"><a href=\"/Course/Index\">首页</a> &gt; <span>")
         + title
-        + QStringLiteral("</span></div>\n"
-                         "  <div class=\"course-head clearfix\">\n"
-                         "    <div class=\"cover\"><img src=\"/Content/images/cover-default.jpg\" alt=\"")
+        + QStringLiteral(
+                "</span></div>\n"
+                "  <div class=\"course-head clearfix\">\n"
+                "    <div class=\"cover\"><img src=\"/Content/images/cover-default.jpg\" alt=\"")
         + title
         + QStringLiteral("\"></div>\n"
                          "    <div class=\"detail\">\n"
@@ -147,7 +151,8 @@ QByteArray course_page(const Course &course)
         + (course.description.isEmpty() ? QStringLiteral("本课程为录播课程，登录后可记录学习进度。")
                                         : escaped(course.description))
         + QStringLiteral("</p>\n"
-                         "      <a id=\"loginplay\" class=\"btn-play\" href=\"/Account/Login?ReturnUrl=%2FCourse%2FPlay\">登录学习</a>\n"
+                         "      <a id=\"loginplay\" class=\"btn-play\" "
+                         "href=\"/Account/Login?ReturnUrl=%2FCourse%2FPlay\">登录学习</a>\n"
                          "      <a id=\"unloginplay\" class=\"btn-play gray\" href=\"")
         + escaped(QStringLiteral("/Course/Play/") + course.id)
         + QStringLiteral("\">直接观看</a>\n"
@@ -181,13 +186,14 @@ QByteArray play_page(const Course &course, const QString &video_id)
                          "<script type=\"text/javascript\">\n"
                          "    var videoid = '")
         + video_id
-        + QStringLiteral("';\n"
-                         "    $(function () {\n"
-                         "        $.getJSON('/Home/GetVideo/' + videoid + '?callback=?', function (res) {\n"
-                         "            Player.init('#player', res.data);\n"
-                         "        });\n"
-                         "    });\n"
-                         "</script>\n");
+        + QStringLiteral(
+                "';\n"
+                "    $(function () {\n"
+                "        $.getJSON('/Home/GetVideo/' + videoid + '?callback=?', function (res) {\n"
+                "            Player.init('#player', res.data);\n"
+                "        });\n"
+                "    });\n"
+                "</script>\n");
     html += page_foot();
     return html.toUtf8();
 }
@@ -207,10 +213,11 @@ QByteArray video_information(const QString &download_url, const QString &video_u
 QByteArray index_page()
 {
     QString html = page_head(QStringLiteral("首页"));
-    html += QStringLiteral("<div class=\"main wrap\">\n"
-                           "  <div class=\"banner\"><img src=\"/Content/images/banner.jpg\" alt=\"\"></div>\n"
-                           "  <p class=\"welcome\">欢迎来到Quorlen云课堂，请选择年级和学科开始学习。</p>\n"
-                           "</div>\n");
+    html += QStringLiteral(
+        "<div class=\"main wrap\">\n"
+        "  <div class=\"banner\"><img src=\"/Content/images/banner.jpg\" alt=\"\"></div>\n"
+        "  <p class=\"welcome\">欢迎来到Quorlen云课堂，请选择年级和学科开始学习。</p>\n"
+        "</div>\n");
     html += page_foot();
     return html.toUtf8();
 }
@@ -218,9 +225,10 @@ QByteArray index_page()
 QByteArray not_found_page()
 {
     QString html = page_head(QStringLiteral("页面不存在"));
-    html += QStringLiteral("<div class=\"main wrap\">\n"
-                           "  <div class=\"error-404\"><h2>404</h2><p>抱歉，您访问的页面不存在。</p></div>\n"
-                           "</div>\n");
+    html += QStringLiteral(
+        "<div class=\"main wrap\">\n"
+        "  <div class=\"error-404\"><h2>404</h2><p>抱歉，您访问的页面不存在。</p></div>\n"
+        "</div>\n");
     html += page_foot();
     return html.toUtf8();
 }

@@ -32,7 +32,8 @@ LoggedRequest logged(const httplib::Request &request)
     entry.target = QString::fromStdString(request.target);
     for (const auto &[name, value] : request.headers) {
         if (!is_added_by_server(name))
-            entry.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+            entry.headers.append(
+                {QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
     }
     return entry;
 }
@@ -114,22 +115,23 @@ CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
     http.set_socket_options([](socket_t socket) {
         const int on = 1;
 #ifdef _WIN32
-        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&on), sizeof on);
+        setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&on),
+                   sizeof on);
 #else
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
 #endif
     });
     // Requests held back by faults each occupy a worker.
     http.new_task_queue = [] { return new httplib::ThreadPool(16); };
-    http.set_pre_routing_handler([server = server_.get()](const httplib::Request &request,
-                                                          httplib::Response &response) {
-        server->serve(request, response);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    http.set_pre_routing_handler(
+        [server = server_.get()](const httplib::Request &request, httplib::Response &response) {
+            server->serve(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        });
 
     const std::string host = "127.0.0.1";
-    const int bound = port == 0 ? http.bind_to_any_port(host)
-                                : (http.bind_to_port(host, port) ? port : -1);
+    const int bound =
+        port == 0 ? http.bind_to_any_port(host) : (http.bind_to_port(host, port) ? port : -1);
     if (bound <= 0)
         throw std::runtime_error("course site double: cannot listen on " + host + ":"
                                  + std::to_string(port));
@@ -212,8 +214,8 @@ QString CourseSite::target_of(const QString &course_id, CoursePiece piece) const
 QString CourseSite::list_page_target(const QString &grade_guid, const QString &subject_guid,
                                      std::optional<int> page_index)
 {
-    QString target = QStringLiteral("/?OrderBy=new&gid=") + grade_guid
-        + QStringLiteral("&sid=") + subject_guid;
+    QString target =
+        QStringLiteral("/?OrderBy=new&gid=") + grade_guid + QStringLiteral("&sid=") + subject_guid;
     if (page_index)
         target += QStringLiteral("&pageIndex=") + QString::number(*page_index);
     return target;

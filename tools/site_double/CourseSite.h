@@ -76,8 +76,7 @@ public:
 
     // Canned answers and faults, by exact target.
     void set_answer(const QString &target, const CannedAnswer &answer);
-    void override_course(const QString &course_id, CoursePiece piece,
-                         const CannedAnswer &answer);
+    void override_course(const QString &course_id, CoursePiece piece, const CannedAnswer &answer);
     void set_fault(const QString &target, const Fault &fault);
     // Removes the answer and the fault set for target; the catalog answers again.
     void clear_target(const QString &target);

@@ -22,7 +22,8 @@ Fault Fault::drip(const QByteArray &body, std::chrono::milliseconds per_byte)
 Fault Fault::cut_off(const QByteArray &sent, qint64 announced_length)
 {
     if (announced_length <= sent.size())
-        throw std::invalid_argument("Fault::cut_off: the announced length must exceed what is sent");
+        throw std::invalid_argument(
+            "Fault::cut_off: the announced length must exceed what is sent");
     Fault fault(Kind::CutOff);
     fault.body_ = sent;
     fault.length_ = announced_length;

@@ -16,7 +16,8 @@ QByteArray deflate_gzip(NextChunk next_chunk)
     z_stream stream{};
     constexpr int gzip_window_bits = 15 + 16;
     if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip_window_bits, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+                     Z_DEFAULT_STRATEGY)
+        != Z_OK)
         throw std::runtime_error("zlib: deflateInit2 failed");
 
     QByteArray compressed;

@@ -12,18 +12,17 @@ namespace {
 
 constexpr size_t chunk_size = size_t{64} * 1024;
 
-void send_body(httplib::Response &response, const QByteArray &body,
-               const QByteArray &content_type)
+void send_body(httplib::Response &response, const QByteArray &body, const QByteArray &content_type)
 {
     if (body.isEmpty()) {
         response.set_header("Content-Type", content_type.toStdString());
         return;
     }
-    response.set_content_provider(
-        static_cast<size_t>(body.size()), content_type.toStdString(),
-        [body](size_t offset, size_t length, httplib::DataSink &sink) {
-            return sink.write(body.constData() + offset, std::min(length, chunk_size));
-        });
+    response.set_content_provider(static_cast<size_t>(body.size()), content_type.toStdString(),
+                                  [body](size_t offset, size_t length, httplib::DataSink &sink) {
+                                      return sink.write(body.constData() + offset,
+                                                        std::min(length, chunk_size));
+                                  });
 }
 
 } // namespace
@@ -65,14 +64,14 @@ void write_fault(httplib::Response &response, const Fault &fault, const std::str
     }
     case Fault::Kind::CutOff: {
         const QByteArray &sent = fault.body();
-        response.set_content_provider(
-            static_cast<size_t>(fault.length()), html,
-            [sent](size_t offset, size_t, httplib::DataSink &sink) {
-                if (offset < static_cast<size_t>(sent.size()))
-                    sink.write(sent.constData() + offset, sent.size() - offset);
-                // Failing here ends the body short of its announced length.
-                return false;
-            });
+        response.set_content_provider(static_cast<size_t>(fault.length()), html,
+                                      [sent](size_t offset, size_t, httplib::DataSink &sink) {
+                                          if (offset < static_cast<size_t>(sent.size()))
+                                              sink.write(sent.constData() + offset,
+                                                         sent.size() - offset);
+                                          // Failing here ends the body short of its announced length.
+                                          return false;
+                                      });
         return;
     }
     case Fault::Kind::RedirectLoop:
