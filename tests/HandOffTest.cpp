@@ -1,6 +1,7 @@
 #include "CrawlFixture.h"
 #include "IdmDown.h"
 #include "QStringPrinter.h"
+#include "TextMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
     hand_off_c1();
 
     EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
-    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+    EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
     EXPECT_EQ(console.lines(), QStringList({"开始写入爬取记录：", title + "C1"}));
     // Each piece is one argument; the file name cannot leave the subject folder.
     const QString file_name = "第1课 春天_来了_上.mp4";
@@ -123,7 +124,7 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartLeavesTheCourseRecorded)
     speed_up(without_idm);
     without_idm.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
-    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+    EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
     EXPECT_TRUE(without_idm.exist_id("C1"));
 }
@@ -136,7 +137,7 @@ TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
 
     EXPECT_TRUE(answerer.boxes().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
-    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+    EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
 }
 
 TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
