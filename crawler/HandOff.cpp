@@ -15,10 +15,16 @@ const QString no_play_link = QStringLiteral("抱歉没找到视频播放链接�
 const QString no_download_link = QStringLiteral("抱歉没找到下载链接。");
 
 // The file name must keep the video inside the subject folder, whatever the title says.
+// Windows allows a few more characters in no file name at all (and a ':' would hide the
+// video in a stream of another file), so there they go the same way.
 QString file_name_for(const QString &title)
 {
     QString name = title;
     name.replace('/', '_').replace('\\', '_');
+#ifdef Q_OS_WIN
+    for (const QChar forbidden : QStringLiteral(":*?\"<>|"))
+        name.replace(forbidden, '_');
+#endif
     return name + QStringLiteral(".mp4");
 }
 

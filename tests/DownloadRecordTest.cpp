@@ -1,6 +1,7 @@
 #include "CrawlFixture.h"
 #include "IdmDown.h"
 #include "QStringPrinter.h"
+#include "TextMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ TEST_F(DownloadRecordTest, AppendsOneLinePerHandOffAndTellsTheConsole)
     dispatcher.create_write_txt("第1课 春天C1");
     dispatcher.create_write_txt("C2");
 
-    EXPECT_EQ(record(), QByteArray("第1课 春天C1\n第1课 春天C1\nC2\n"));
+    EXPECT_EQ(record(), text_mode("第1课 春天C1\n第1课 春天C1\nC2\n"));
     EXPECT_EQ(console.lines(),
               QStringList({"开始写入爬取记录：", "第1课 春天C1", "开始写入爬取记录：",
                            "第1课 春天C1", "开始写入爬取记录：", "C2"}));

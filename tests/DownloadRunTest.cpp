@@ -1,5 +1,6 @@
 #include "QStringPrinter.h"
 #include "RunFixture.h"
+#include "TextMode.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,7 +69,7 @@ TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
     QStringList expected_files;
     for (int i = 0; i < order.size(); ++i) {
         expected_lines << lines_of(order[i], ids[i]);
-        expected_record += (order[i] + ids[i] + "\n").toUtf8();
+        expected_record += text_mode((order[i] + ids[i] + "\n").toUtf8());
         expected_files << order[i] + ".mp4";
     }
     expected_lines << "本次爬取：交给下载器 6 个，跳过已下载 0 个，失败 0 个"
@@ -295,7 +296,7 @@ TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
     QByteArray expected_record;
     for (const auto &[title, id] : close.handed_off) {
         expected_files << title + ".mp4";
-        expected_record += (title + id + "\n").toUtf8();
+        expected_record += text_mode((title + id + "\n").toUtf8());
     }
     EXPECT_EQ(handed_off_titles(), expected_files);
     EXPECT_EQ(record(), expected_record);

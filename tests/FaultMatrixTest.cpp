@@ -4,6 +4,7 @@
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 #include "SiteSettings.h"
+#include "TextMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,12 +327,13 @@ TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
         const QByteArray content = record();
         ASSERT_TRUE(content.startsWith(earlier_record));
         QStringList new_ids;
-        for (const QByteArray &line : content.mid(earlier_record.size()).split('\n')) {
+        for (const QByteArray &line :
+             from_text_mode(content.mid(earlier_record.size())).split('\n')) {
             if (line.isEmpty())
                 continue;
             new_ids << QString::fromUtf8(line).right(2);
         }
-        EXPECT_TRUE(content.endsWith('\n'));
+        EXPECT_TRUE(content.endsWith(text_mode_line_end()));
         EXPECT_EQ(new_ids, fault.recorded);
     } else {
         EXPECT_TRUE(fault.recorded.isEmpty());

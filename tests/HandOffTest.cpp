@@ -1,12 +1,13 @@
 #include "CrawlFixture.h"
 #include "IdmDown.h"
 #include "QStringPrinter.h"
+#include "TextMode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 
-#include <functional>
+#include <iterator>
 
 using site_double::CannedAnswer;
 using site_double::CoursePiece;
@@ -39,7 +40,7 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
     hand_off_c1();
 
     EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
-    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+    EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
     EXPECT_EQ(console.lines(), QStringList({"开始写入爬取记录：", title + "C1"}));
     // Each piece is one argument; the file name cannot leave the subject folder.
     const QString file_name = "第1课 春天_来了_上.mp4";
@@ -64,6 +65,36 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
               "q=0.8,application/signed-exchange;v=b3;q=0.9");
     EXPECT_FALSE(request.has_header("Cookie"));
     EXPECT_FALSE(request.has_header("Referer"));
+}
+
+// Whatever a title holds, the video lands in the subject folder under a name the system
+// accepts; Windows accepts fewer characters than Linux.
+TEST_F(HandOffTest, VideoLandsInTheSubjectFolderWhateverTheTitle)
+{
+    const struct {
+        QString title;
+        QString file_name;
+    } cases[] = {
+#ifdef Q_OS_WIN
+        {"a\\b:c..", "a_b_c...mp4"},
+        {"?*?", "___.mp4"},
+        {"<第2课> \"春\" | 夏", "_第2课_ _春_ _ 夏.mp4"},
+#else
+        {"a\\b:c..", "a_b:c...mp4"},
+        {"?*?", "?*?.mp4"},
+        {"<第2课> \"春\" | 夏", "<第2课> \"春\" | 夏.mp4"},
+#endif
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", c.title, folder);
+
+        EXPECT_EQ(standin_calls().last().value(5), c.file_name);
+        QFile video(folder + "/" + c.file_name);
+        ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+        EXPECT_EQ(video.readAll(), QByteArray("lesson video"));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
@@ -195,7 +226,7 @@ TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
 
     EXPECT_TRUE(answerer.boxes().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
-    EXPECT_EQ(record(), (title + "C1\n").toUtf8());
+    EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
 }
 
 TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)

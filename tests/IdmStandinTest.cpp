@@ -1,5 +1,6 @@
 #include "CourseSite.h"
 #include "QStringPrinter.h"
+#include "TextMode.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,10 @@ TEST_F(IdmStandinTest, DownloadsTheVideoAndLogsItsArguments)
     for (const StandinRun &run : {first, second}) {
         EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
         EXPECT_EQ(run.out,
-                  QStringLiteral("IDMan stand-in: saved %1 to %2 (17 bytes)\n")
-                      .arg(site.mp4_url("C1"), path));
+                  QString::fromUtf8(
+                      text_mode(QStringLiteral("IDMan stand-in: saved %1 to %2 (17 bytes)\n")
+                                    .arg(site.mp4_url("C1"), path)
+                                    .toUtf8())));
     }
     EXPECT_EQ(saved_files(), QStringList{file_name});
     QFile saved(path);

@@ -5,6 +5,7 @@
 //                                  one JSON array line;
 //   QUORLEN_IDM_STANDIN_EXIT_CODE  the exit code after a successful download.
 #include "ArgumentLog.h"
+#include "CommandLine.h"
 #include "FileDownload.h"
 #include "IdmArguments.h"
 
@@ -36,8 +37,8 @@ int exit_code_from_environment()
 
 int main(int argc, char **argv)
 {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
+        const std::vector<std::string> arguments = utf8_arguments(argc, argv);
         if (const char *log_file = std::getenv("QUORLEN_IDM_STANDIN_LOG"))
             append_argument_log(log_file, arguments);
         const int exit_code = exit_code_from_environment();
