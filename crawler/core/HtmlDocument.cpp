@@ -84,9 +84,10 @@ bool class_rule_holds(const QString &class_value, const QString &wanted)
 // string of every element's name; unknown names are compared as text.
 class TagQuery {
 public:
-    explicit TagQuery(const QString &tag)
-        : name_(tag.toLower()), tag_(gumbo_tag_enum(name_.toUtf8().constData()))
+    explicit TagQuery(const QString &tag) : name_(tag.toLower())
     {
+        const QByteArray utf8 = name_.toUtf8();
+        tag_ = gumbo_tagn_enum(utf8.constData(), static_cast<unsigned int>(utf8.size()));
     }
 
     bool matches(const GumboNode *node) const
