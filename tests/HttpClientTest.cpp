@@ -2,19 +2,9 @@
 
 #include "CourseSite.h"
 #include "QStringPrinter.h"
+#include "UnacceptingPort.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <QThread>
-
-#include <functional>
-#include <vector>
 
 using namespace site_double;
 using namespace std::chrono_literals;
@@ -48,47 +38,6 @@ std::string header_names(const LoggedRequest &request)
         names.append(field.first.toLower());
     return names.join(',').toStdString();
 }
-
-// A loopback port whose listener never accepts and whose queue is full, so that a further
-// connection attempt waits until the client gives up.
-class UnacceptingPort {
-public:
-    UnacceptingPort()
-    {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr *>(&address), length), 0);
-        EXPECT_EQ(getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length), 0);
-        EXPECT_EQ(listen(listener_, 0), 0);
-        port_ = ntohs(address.sin_port);
-        for (int i = 0; i < 3; ++i) {
-            const int filler = socket(AF_INET, SOCK_STREAM, 0);
-            fcntl(filler, F_SETFL, O_NONBLOCK);
-            // A non-blocking connection is still under way when connect() returns.
-            (void)connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
-            fillers_.push_back(filler);
-        }
-        QThread::msleep(50); // lets the queued handshakes complete
-    }
-    ~UnacceptingPort()
-    {
-        for (int filler : fillers_)
-            close(filler);
-        close(listener_);
-    }
-    UnacceptingPort(const UnacceptingPort &) = delete;
-    UnacceptingPort &operator=(const UnacceptingPort &) = delete;
-
-    quint16 port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    std::vector<int> fillers_;
-    quint16 port_ = 0;
-};
 
 } // namespace
 
