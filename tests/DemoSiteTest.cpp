@@ -179,8 +179,14 @@ TEST_F(DemoSiteProgramTest, ServesOnItsAnnouncedAddressUntilTerminated)
     EXPECT_NE(first.ids, second.ids);
     EXPECT_EQ(fetch(video_address(base_url, second.ids.first())), sample_video());
 
+#ifdef Q_OS_WIN
+    // A console program on Windows gets no SIGTERM; the system ends it.
+    program.kill();
+    EXPECT_TRUE(program.waitForFinished(10000));
+#else
     program.terminate();
     EXPECT_EQ(exit_code(), 0);
+#endif
     EXPECT_THROW(fetch(base_url + "/Course/Index"), FetchError);
 }
 

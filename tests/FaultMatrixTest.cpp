@@ -333,7 +333,8 @@ TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
                 continue;
             new_ids << QString::fromUtf8(line).right(2);
         }
-        EXPECT_TRUE(content.endsWith(text_mode_line_end()));
+        const QByteArray added = content.mid(earlier_record.size());
+        EXPECT_TRUE(added.isEmpty() || added.endsWith(text_mode_line_end()));
         EXPECT_EQ(new_ids, fault.recorded);
     } else {
         EXPECT_TRUE(fault.recorded.isEmpty());

@@ -65,7 +65,11 @@ protected:
                 dialog.reject();
                 return;
             }
-            dialog.selectFile(path);
+            // Typed into the name field, as a user can: selectFile() leaves the field alone
+            // while it has the focus, which the dialog gives it where windows get activated.
+            auto *name_field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name_field, nullptr);
+            name_field->setText(QDir::toNativeSeparators(path));
             // accept() is protected in QFileDialog; through QDialog it runs the same checks.
             static_cast<QDialog &>(dialog).accept();
         });
