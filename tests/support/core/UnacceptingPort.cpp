@@ -29,7 +29,7 @@ void make_non_blocking(std::uintptr_t socket)
     u_long on = 1;
     ioctlsocket(static_cast<SOCKET>(socket), FIONBIO, &on);
 }
-// Sockets need Winsock started; every start is matched by a cleanup.
+// Sockets need Winsock started, once; the cleanup comes at exit.
 struct WinsockUse {
     WinsockUse()
     {
@@ -38,6 +38,10 @@ struct WinsockUse {
     }
     ~WinsockUse() { WSACleanup(); }
 };
+void start_sockets()
+{
+    static const WinsockUse winsock;
+}
 #else
 using native_socket = int;
 using socket_length = socklen_t;
@@ -49,7 +53,7 @@ void make_non_blocking(std::uintptr_t socket)
 {
     fcntl(static_cast<int>(socket), F_SETFL, O_NONBLOCK);
 }
-struct WinsockUse {};
+void start_sockets() {}
 #endif
 
 native_socket native(std::uintptr_t socket)
@@ -59,7 +63,7 @@ native_socket native(std::uintptr_t socket)
 
 std::uintptr_t tcp_socket()
 {
-    static const WinsockUse winsock;
+    start_sockets();
     return static_cast<std::uintptr_t>(socket(AF_INET, SOCK_STREAM, 0));
 }
 
