@@ -1,6 +1,7 @@
 // A broken or hostile course site, and a hostile local disk, met by a whole run: the window
 // stays alive, the user is told, the other courses still go through, the run ends with its
 // completion line, and every line already in the record stays as it was.
+#include "DocumentParseOptions.h"
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 #include "SiteSettings.h"
@@ -93,6 +94,7 @@ const QString no_play_link = "抱歉没找到视频播放链接。";
 const QString no_download_link = "抱歉没找到下载链接。";
 const QString fetch_failed = "无法读取页面：";
 const QString no_manager = "无法启动IDM下载器：";
+const QByteArray play_link = "<a id=\"unloginplay\" href=\"/Course/Play/C1\">播放</a>";
 const QStringList all_courses = {"C1", "C2", "C3"};
 const QStringList later_courses = {"C2", "C3"};
 // A stray NUL byte, which a page decoded up to it would end at.
@@ -164,6 +166,29 @@ const FaultCase cases[] = {
              CannedAnswer::html(page + "</div>" + QByteArray("<div>x</div>").repeated(20000)));
      },
      fetch_failed, later_courses, later_courses},
+    // Pages that nobody would write by hand but a parser must still survive: the parser's
+    // limits refuse them or read them, quickly either way.
+    {"course_page_of_ruby_p_rp",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage,
+                   CannedAnswer::html(QByteArray("<ruby><p><rp>").repeated(80000)));
+     },
+     fetch_failed, later_courses, later_courses},
+    {"course_page_with_svg_sprite",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage,
+                   CannedAnswer::html("<svg style='display:none'>"
+                                      + QByteArray("<path d='M0 0h24v24H0z'/>").repeated(10001)
+                                      + "</svg>" + play_link));
+     },
+     "", all_courses, all_courses},
+    {"course_page_at_size_cap",
+     [](FaultMatrixTest &t) {
+         QByteArray page = play_link + "<p>";
+         page += QByteArray(int(largest_html_page_bytes) - page.size(), 'x');
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html(page));
+     },
+     "", all_courses, all_courses},
     {"play_page_500",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500));

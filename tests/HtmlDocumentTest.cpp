@@ -17,6 +17,11 @@ QStringList attribute_values(const std::vector<HtmlElement> &elements, const QSt
 
 } // namespace
 
+void PrintTo(ParseLimit limit, std::ostream *out)
+{
+    *out << (limit == ParseLimit::TreeDepth ? "TreeDepth" : "Attributes");
+}
+
 TEST(HtmlDocumentTest, ClassConditionFollowsTheClassRule)
 {
     struct Case {
@@ -212,18 +217,60 @@ TEST(HtmlDocumentTest, DocumentOutlivesItsMoves)
     EXPECT_EQ(custom->tag_name(), "custom-tag");
 }
 
-TEST(HtmlDocumentTest, DeeplyNestedUnclosedMarkupIsQueried)
+TEST(HtmlDocumentTest, MarkupNestedUpToTheDepthLimitIsReadWholeAndQueried)
 {
+    // Each level leaves a div and a b open: with html and body, 400 elements deep.
     QString html;
-    const int depth = 3000;
-    for (int level = 0; level < depth; ++level)
+    const int levels = 199;
+    for (int level = 0; level < levels; ++level)
         html += QStringLiteral("<div data-level='%1'></span><b>").arg(level);
     html += QStringLiteral("innermost");
     const HtmlDocument page = HtmlDocument::parse(html);
+    EXPECT_EQ(page.stopped_at(), std::nullopt);
     const auto condition = ElementCondition::attribute_present("data-level");
-    const auto levels = page.find_all("div", condition);
-    ASSERT_EQ(levels.size(), std::size_t(depth));
-    EXPECT_EQ(levels.front().attribute("data-level"), "0");
-    EXPECT_EQ(levels.back().attribute("data-level"), QString::number(depth - 1));
+    const auto found = page.find_all("div", condition);
+    ASSERT_EQ(found.size(), std::size_t(levels));
+    EXPECT_EQ(found.front().attribute("data-level"), "0");
+    EXPECT_EQ(found.back().attribute("data-level"), QString::number(levels - 1));
     EXPECT_EQ(page.find_first("div", condition)->text(), "innermost");
+}
+
+TEST(HtmlDocumentTest, ParserStopsAtItsLimitsAndSaysWhich)
+{
+    const auto attributes = [](int count) {
+        QString element = QStringLiteral("<p");
+        for (int i = 0; i < count; ++i)
+            element += QStringLiteral(" a%1").arg(i);
+        return element + QStringLiteral(">x</p>");
+    };
+    const auto html_tags = [](int count) {
+        QString tags;
+        for (int i = 0; i < count; ++i)
+            tags += QStringLiteral("<html a%1>").arg(i);
+        return tags;
+    };
+    struct Case {
+        const char *name;
+        QString html;
+        std::optional<ParseLimit> stopped_at;
+    };
+    // html and body count: 398 divs make a tree 400 elements deep.
+    const Case cases[] = {
+        {"398 nested elements", QStringLiteral("<div>").repeated(398), std::nullopt},
+        {"399 nested elements", QStringLiteral("<div>").repeated(399), ParseLimit::TreeDepth},
+        {"deep in the middle, closed after",
+         QStringLiteral("<div>").repeated(500) + QStringLiteral("</div>").repeated(500)
+             + QStringLiteral("<p>after</p>"),
+         ParseLimit::TreeDepth},
+        {"an svg sprite of 10,001 self-closed paths",
+         QStringLiteral("<svg>") + QStringLiteral("<path d='M0 0'/>").repeated(10001)
+             + QStringLiteral("</svg>"),
+         std::nullopt},
+        {"400 attributes", attributes(400), std::nullopt},
+        {"401 attributes", attributes(401), ParseLimit::Attributes},
+        {"401 attributes merged from repeated html tags", html_tags(401), ParseLimit::Attributes},
+        {"400 attributes merged from repeated html tags", html_tags(400), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HtmlDocument::parse(c.html).stopped_at(), c.stopped_at) << c.name;
 }

@@ -198,7 +198,7 @@ struct HtmlDocument::Parsed {
     ~Parsed()
     {
         if (output)
-            gumbo_destroy_output(&document_parse_options(), output);
+            gumbo_destroy_output(output);
     }
 };
 
@@ -220,6 +220,15 @@ HtmlDocument HtmlDocument::parse_utf8(QByteArray html)
     document.parsed_->output = gumbo_parse_with_options(&document_parse_options(), utf8.constData(),
                                                         static_cast<size_t>(utf8.size()));
     return document;
+}
+
+std::optional<ParseLimit> HtmlDocument::stopped_at() const
+{
+    if (parsed_->output->status == GUMBO_STATUS_TREE_TOO_DEEP)
+        return ParseLimit::TreeDepth;
+    if (parsed_->output->status == GUMBO_STATUS_TOO_MANY_ATTRIBUTES)
+        return ParseLimit::Attributes;
+    return std::nullopt;
 }
 
 std::optional<HtmlElement> HtmlDocument::find_first(const QString &tag,
