@@ -97,9 +97,13 @@ const std::vector<Shape> &shapes()
         {"<ruby><p><rp>", [](int size) { return filled({}, "<ruby><p><rp>", size); }},
         {"390 <div>, then </span>",
          [](int size) { return filled(repeat("<div>", 390), "</span>", size); }},
-        {"300 <div>, 90 formatting elements re-opened in every <p>",
+        {"300 <div>, 90 <b>, then <p>x</p>",
          [](int size) {
              return filled(repeat("<div>", 300) + counted("<b id=", ">", 90), "<p>x</p>", size);
+         }},
+        {"390 formatting elements re-opened in every <div>",
+         [](int size) {
+             return filled("<div>" + counted("<b id=", ">", 390) + "</div>", "<div>x</div>", size);
          }},
         {"390 <div>, then elements of 399 attributes",
          [](int size) {

@@ -168,6 +168,16 @@ const FaultCase cases[] = {
      fetch_failed, later_courses, later_courses},
     // Pages that nobody would write by hand but a parser must still survive: the parser's
     // limits refuse them or read them, quickly either way.
+    {"course_page_of_formatting_reopened_at_the_depth_limit",
+     [](FaultMatrixTest &t) {
+         QByteArray page = "<div>";
+         for (int i = 0; i < 390; ++i)
+             page += "<b id=" + QByteArray::number(i) + ">";
+         t.replace(
+             CoursePiece::CoursePage,
+             CannedAnswer::html(page + "</div>" + QByteArray("<div>x</div>").repeated(20000)));
+     },
+     fetch_failed, later_courses, later_courses},
     {"course_page_of_ruby_p_rp",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::CoursePage,

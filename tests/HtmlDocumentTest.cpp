@@ -19,7 +19,8 @@ QStringList attribute_values(const std::vector<HtmlElement> &elements, const QSt
 
 void PrintTo(ParseLimit limit, std::ostream *out)
 {
-    *out << (limit == ParseLimit::TreeDepth ? "TreeDepth" : "Attributes");
+    const char *names[] = {"TreeDepth", "Attributes", "Elements"};
+    *out << names[static_cast<int>(limit)];
 }
 
 TEST(HtmlDocumentTest, ClassConditionFollowsTheClassRule)
@@ -243,6 +244,14 @@ TEST(HtmlDocumentTest, ParserStopsAtItsLimitsAndSaysWhich)
             element += QStringLiteral(" a%1").arg(i);
         return element + QStringLiteral(">x</p>");
     };
+    // Formatting elements closed with their block stay active: each later run of text
+    // re-opens every one of them.
+    const auto formatting_reopened = [](int formatting, int blocks) {
+        QString page = QStringLiteral("<div>");
+        for (int i = 0; i < formatting; ++i)
+            page += QStringLiteral("<b id=%1>").arg(i);
+        return page + QStringLiteral("</div>") + QStringLiteral("<div>x</div>").repeated(blocks);
+    };
     const auto html_tags = [](int count) {
         QString tags;
         for (int i = 0; i < count; ++i)
@@ -270,6 +279,11 @@ TEST(HtmlDocumentTest, ParserStopsAtItsLimitsAndSaysWhich)
         {"401 attributes", attributes(401), ParseLimit::Attributes},
         {"401 attributes merged from repeated html tags", html_tags(401), ParseLimit::Attributes},
         {"400 attributes merged from repeated html tags", html_tags(400), std::nullopt},
+        // html, head and body are elements too.
+        {"499,997 elements", QStringLiteral("<br>").repeated(499997), std::nullopt},
+        {"499,998 elements", QStringLiteral("<br>").repeated(499998), ParseLimit::Elements},
+        {"formatting elements re-opened in every block", formatting_reopened(390, 2000),
+         ParseLimit::Elements},
     };
     for (const Case &c : cases)
         EXPECT_EQ(HtmlDocument::parse(c.html).stopped_at(), c.stopped_at) << c.name;

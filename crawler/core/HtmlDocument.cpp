@@ -228,6 +228,8 @@ std::optional<ParseLimit> HtmlDocument::stopped_at() const
         return ParseLimit::TreeDepth;
     if (parsed_->output->status == GUMBO_STATUS_TOO_MANY_ATTRIBUTES)
         return ParseLimit::Attributes;
+    if (parsed_->output->status == GUMBO_STATUS_TOO_MANY_ELEMENTS)
+        return ParseLimit::Elements;
     return std::nullopt;
 }
 

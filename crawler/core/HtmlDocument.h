@@ -53,7 +53,7 @@ private:
 };
 
 // A parser limit (document_parse_options) that stopped the reading of a page before its end.
-enum class ParseLimit { TreeDepth, Attributes };
+enum class ParseLimit { TreeDepth, Attributes, Elements };
 
 // A leniently parsed HTML page: it rejects no input; tag and attribute names are matched
 // without regard to case.
