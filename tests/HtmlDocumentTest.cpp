@@ -236,6 +236,16 @@ TEST(HtmlDocumentTest, MarkupNestedUpToTheDepthLimitIsReadWholeAndQueried)
     EXPECT_EQ(page.find_first("div", condition)->text(), "innermost");
 }
 
+// The parser once lost the name of an unknown tag cut off by the end of the page; the
+// sanitizer build's leak check sees it.
+TEST(HtmlDocumentTest, PageCutOffInsideAnUnknownTagIsReadUpToIt)
+{
+    const HtmlDocument page =
+        HtmlDocument::parse(QStringLiteral("<svg><title id=t></title><itle=\"a\" href=\"x"));
+    EXPECT_EQ(page.stopped_at(), std::nullopt);
+    EXPECT_TRUE(page.find_first("title", ElementCondition::attribute_equals("id", "t")));
+}
+
 TEST(HtmlDocumentTest, ParserStopsAtItsLimitsAndSaysWhich)
 {
     const auto attributes = [](int count) {

@@ -145,8 +145,9 @@ ensure_part() {
 # (variable srcdir), for the fuzz targets to compile instrumented. The patches
 # (scripts/patches/html-parser-*.patch) close what the parser's own limits leave open: the
 # attribute limit holds for the attributes that repeated <html> and <body> tags merge into
-# one element, and a limit on the elements of a document bounds the formatting elements
-# that every run of text re-opens. CC and AR name the compiler and archiver.
+# one element, a limit on the elements of a document bounds the formatting elements that
+# every run of text re-opens, and the name of a tag cut off by the end of the page is freed.
+# CC and AR name the compiler and archiver.
 html_parser_spec=ruby-nokogiri=1.13.10+dfsg-2
 html_parser_patches=$(cd "$(dirname "${BASH_SOURCE[0]}")/../patches" && ls "$PWD"/html-parser-*.patch)
 build_html_parser() {
