@@ -4,6 +4,7 @@
 #include "HtmlDocument.h"
 #include "HttpClient.h"
 #include "JsonValue.h"
+#include "RetryPolicy.h"
 #include "WindowCloseWatch.h"
 
 #include <QString>
@@ -70,7 +71,8 @@ public:
     bool exist_id(const QString &subject_id);
 
     // Fetches url and parses it as HTML (flag true) or as the video information (flag
-    // false). Throws FetchError, or JsonParseError for text that is not JSON.
+    // false); a fetch that gets no answer at all is tried again (RetryPolicy). Throws
+    // FetchError, or JsonParseError for text that is not JSON.
     ParsedPage get_html(const QString &url, bool flag = true);
 
     // Fills dict_course from the list page at url and, for the first page (p == 1),
@@ -93,6 +95,7 @@ public:
 
     // Seams for the tests; the program keeps the defaults.
     void set_fetch_limits(const FetchLimits &limits) { fetch_limits = limits; }
+    void set_retry_policy(const RetryPolicy &policy) { retry_policy = policy; }
     void set_hand_off_pauses(std::chrono::milliseconds before_start,
                              std::chrono::milliseconds after_end);
 
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<WindowCloseWatch> close_watch;
 
     FetchLimits fetch_limits;
+    RetryPolicy retry_policy;
     // Fixed pauses around each start of the download manager, as the program has always
     // made them: they give the download manager time to take one hand-off before the next.
     std::chrono::milliseconds pause_before_start{200};

@@ -15,7 +15,8 @@ const QString too_much_work = QStringLiteral("页面结构过于繁复，无法�
 
 ParsedPage IdmDown::get_html(const QString &url, bool flag)
 {
-    const HttpResponse response = http_get(url, browser_header_fields(), fetch_limits);
+    const HttpResponse response =
+        http_get_retrying(url, browser_header_fields(), fetch_limits, retry_policy);
     if (flag
         && markup_too_long(static_cast<std::size_t>(response.body.size()), believable_page_limits))
         throw FetchError(url, too_much_work);

@@ -220,9 +220,8 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
 
 TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
 {
-    qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "3");
+    const EnvironmentScope exit_code("QUORLEN_IDM_STANDIN_EXIT_CODE", QByteArray("3"));
     hand_off_c1();
-    qunsetenv("QUORLEN_IDM_STANDIN_EXIT_CODE");
 
     EXPECT_TRUE(answerer.boxes().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
