@@ -37,9 +37,8 @@ class RecordError : public DispatchError {
     using DispatchError::DispatchError;
 };
 
-// What became of one course the run dispatched. A download manager that cannot be started
-// fails the course and ends the run: every further course would fail the same way.
-enum class CourseOutcome { HandedOff, Skipped, Failed, DownloadManagerNotStarted };
+// What became of one course the run dispatched.
+enum class CourseOutcome { HandedOff, Skipped, Failed };
 
 // How many courses of a run ended each way.
 struct RunTally {
@@ -80,7 +79,7 @@ public:
     void get_video_url(CourseDictionary &dict_course, const QString &url, int p);
 
     // Resolves one course to its video, hands it to the download manager and records it.
-    // Answers HandedOff, Failed or DownloadManagerNotStarted; every failure has been shown.
+    // Answers HandedOff or Failed; every failure has been shown.
     CourseOutcome get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                               const QString &path);
 
@@ -92,6 +91,10 @@ public:
     // been closed: the run then ends, without starting anything further.
     bool run_window_events();
     bool window_closed() const { return close_watch->window_closed(); }
+    // Whether the run must end before its next course or subject: the window was closed, or
+    // a course met a failure that every further course would meet as well (the download
+    // manager cannot be started, the record takes no line), which is shown once.
+    bool run_must_end() const { return window_closed() || every_further_course_would_fail; }
 
     // Seams for the tests; the program keeps the defaults.
     void set_fetch_limits(const FetchLimits &limits) { fetch_limits = limits; }
@@ -114,6 +117,7 @@ private:
     QPushButton *btn_down;
 
     std::unique_ptr<WindowCloseWatch> close_watch;
+    bool every_further_course_would_fail = false;
 
     FetchLimits fetch_limits;
     RetryPolicy retry_policy;

@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 using site_double::CourseSite;
 
@@ -237,6 +239,95 @@ TEST_F(DownloadRunTest, UnforeseenFailureEndsTheRunWithItsReasonAndCompletionLin
     EXPECT_EQ(console.lines(), QStringList{"爬取完成"});
     EXPECT_TRUE(standin_calls().isEmpty());
 }
+
+// A record that takes no line, and the moment at which it refuses.
+struct RecordRefusal {
+    const char *name;
+    // Makes the record refuse; answers why this system cannot, or nothing.
+    std::function<std::optional<QString>(class RecordRefusalTest &)> arrange;
+    QString box_ending;
+    QStringList lines;
+    QStringList handed_off;
+    site_double::CoursePiece last_request;
+};
+
+void PrintTo(const RecordRefusal &refusal, std::ostream *out)
+{
+    *out << refusal.name;
+}
+
+// A record that takes no line would take no further course's line either: the first
+// refusal is shown, the course keeps its outcome, and the run ends there, as when the
+// download manager cannot start.
+class RecordRefusalTest : public DownloadRunTest,
+                          public ::testing::WithParamInterface<RecordRefusal> {
+public:
+    using CrawlFixture::site;
+
+    QString record_path() const { return save_folder() + "/ydown.txt"; }
+    bool replace_record_by_link_to(const QString &target) const
+    {
+        QFile::remove(record_path());
+        return QFile::link(target, record_path());
+    }
+};
+
+TEST_P(RecordRefusalTest, EndsTheRunAfterOneBox)
+{
+    const RecordRefusal &refusal = GetParam();
+    if (const std::optional<QString> impossible = refusal.arrange(*this))
+        GTEST_SKIP() << impossible->toStdString();
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    window.btn_down->click();
+
+    EXPECT_EQ(answerer.box_texts(),
+              QStringList{"无法写入下载记录：" + record_path() + "\n" + refusal.box_ending});
+    EXPECT_EQ(console.lines(), refusal.lines);
+    EXPECT_EQ(handed_off_titles(), refusal.handed_off);
+    // Nothing is fetched after the course that met the refusal.
+    EXPECT_EQ(site.requested_targets().last(), site.target_of("M1", refusal.last_request));
+    QFile(record_path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+const RecordRefusal record_refusals[] = {
+    {"before_the_download_manager_starts",
+     [](RecordRefusalTest &t) -> std::optional<QString> {
+#ifdef Q_OS_WIN
+         // Not even an administrator may open a file marked read-only for writing.
+         QFile record(t.record_path());
+         if (!record.open(QIODevice::WriteOnly) || !record.setPermissions(QFile::ReadOwner))
+             return QString("the record cannot be marked read-only");
+#else
+         // Anyone may read it, and nobody, root included, may open it for writing.
+         const QString read_only = "/proc/sys/kernel/osrelease";
+         if (!QFileInfo::exists(read_only) || !t.replace_record_by_link_to(read_only))
+             return read_only + " is not there to link to";
+#endif
+         return std::nullopt;
+     },
+     "该课程已跳过。",
+     {"开始爬取：数学 第1课", "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个", "爬取完成"},
+     {},
+     site_double::CoursePiece::VideoInformation},
+    {"once_the_download_manager_runs",
+     [](RecordRefusalTest &t) -> std::optional<QString> {
+         if (!QFileInfo::exists("/dev/full"))
+             return QString("needs /dev/full, a file that anyone may open and that refuses "
+                            "every write");
+         // The lookup finds a plain record; the disk fills up before the line is written.
+         t.site.on_request(t.site.target_of("M1", site_double::CoursePiece::VideoInformation),
+                           [&t] { t.replace_record_by_link_to("/dev/full"); });
+         return std::nullopt;
+     },
+     "该课程已交给下载器，但没有记入下载记录。",
+     {"开始爬取：数学 第1课", "开始写入爬取记录：", "数学 第1课M1",
+      "本次爬取：交给下载器 1 个，跳过已下载 0 个，失败 0 个", "爬取完成"},
+     {"数学 第1课.mp4"},
+     site_double::CoursePiece::Media},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RecordRefusalTest, ::testing::ValuesIn(record_refusals),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // How the user closes the window during a run, and which courses the run handed off
 // before it.

@@ -1,4 +1,5 @@
 #include "CrawlFixture.h"
+#include "EnvironmentScope.h"
 #include "IdmDown.h"
 #include "QStringPrinter.h"
 #include "TextMode.h"
@@ -146,6 +147,8 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
     EXPECT_TRUE(record().isEmpty());
     EXPECT_TRUE(standin_calls().isEmpty());
     EXPECT_TRUE(console.lines().isEmpty());
+    // Another course may well resolve.
+    EXPECT_FALSE(dispatcher.run_must_end());
 }
 
 TEST_F(HandOffTest, NothingBeyondTheCoursePageIsFetchedWithoutAPlayAnchor)
@@ -207,7 +210,8 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
         const CourseOutcome outcome = without_manager.get_mp4_url(
             site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
-        EXPECT_EQ(outcome, CourseOutcome::DownloadManagerNotStarted);
+        EXPECT_EQ(outcome, CourseOutcome::Failed);
+        EXPECT_TRUE(without_manager.run_must_end());
         ASSERT_FALSE(answerer.boxes().isEmpty());
         EXPECT_EQ(answerer.boxes().last().text,
                   "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
@@ -236,14 +240,17 @@ TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法写入下载记录：" + save_folder() + "/ydown.txt\n该课程已跳过。"});
     EXPECT_TRUE(standin_calls().isEmpty());
+    EXPECT_TRUE(dispatcher.run_must_end());
 }
 
-#ifdef Q_OS_LINUX
 // A record that opens but then refuses the line, as a full disk does: the download manager
 // has the video already, and the user learns that the record lacks it.
 TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
 {
-    ASSERT_TRUE(QFile::link("/proc/version", save_folder() + "/ydown.txt"));
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "needs /dev/full, a file that opens for anyone and refuses every write";
+#endif
+    ASSERT_TRUE(QFile::link("/dev/full", save_folder() + "/ydown.txt"));
     const CourseOutcome outcome =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
@@ -252,8 +259,8 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法写入下载记录：" + save_folder()
                           + "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
+    EXPECT_TRUE(dispatcher.run_must_end());
 }
-#endif
 
 TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
 {
