@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -339,6 +340,8 @@ struct CloseCase {
     QVector<std::pair<QString, QString>> handed_off;
     // Summary and completion line pairs: a nested run and the run it interrupted each end.
     int runs_ended;
+    // The list pages fetched, in order: none after the close.
+    QStringList lists_read;
 };
 
 void PrintTo(const CloseCase &close, std::ostream *out)
@@ -399,8 +402,13 @@ TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
     EXPECT_EQ(lines.value(lines.size() - 2),
               QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个")
                   .arg(close.handed_off.size()));
-    // Nothing of the second subject was read.
-    EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade3, chinese)));
+    EXPECT_EQ(site.requested_targets().filter(QRegularExpression("^/\\?OrderBy=")),
+              close.lists_read);
+}
+
+QString maths_page(std::optional<int> page)
+{
+    return CourseSite::list_page_target(grade3, maths, page);
 }
 
 const CloseCase close_cases[] = {
@@ -409,11 +417,13 @@ const CloseCase close_cases[] = {
          QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
      },
      {},
-     1},
+     1,
+     {maths_page(std::nullopt)}},
     {"after_the_second_course",
      [](WindowClosedDuringRunTest &t) { t.close_after(2); },
      {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}},
-     1},
+     1,
+     {maths_page(std::nullopt), maths_page(3), maths_page(2)}},
     {"during_a_nested_run",
      [](WindowClosedDuringRunTest &t) {
          QTimer::singleShot(0, &t.window, [&t] {
@@ -422,7 +432,8 @@ const CloseCase close_cases[] = {
          });
      },
      {},
-     2},
+     2,
+     {maths_page(std::nullopt), maths_page(std::nullopt)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Closes, WindowClosedDuringRunTest, ::testing::ValuesIn(close_cases),
