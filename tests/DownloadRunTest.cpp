@@ -352,20 +352,25 @@ void PrintTo(const CloseCase &close, std::ostream *out)
 class WindowClosedDuringRunTest : public DownloadRunTest,
                                   public ::testing::WithParamInterface<CloseCase> {
 public:
+    using CrawlFixture::site;
     using DownloadRunTest::standin_calls;
     using RunFixture::window;
 
-    // Closes the window at the first event point at which the stand-in has had n courses.
-    void close_after(int handed_off)
+    // Closes the window at the first event point at which the condition holds.
+    void close_once(std::function<bool()> condition)
     {
         auto *poll = new QTimer(&window);
-        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, handed_off] {
-            if (standin_calls().size() >= handed_off) {
+        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, condition] {
+            if (condition()) {
                 poll->stop();
                 window.close();
             }
         });
         poll->start(0);
+    }
+    void close_after(int handed_off)
+    {
+        close_once([this, handed_off] { return standin_calls().size() >= handed_off; });
     }
 };
 
@@ -419,6 +424,13 @@ const CloseCase close_cases[] = {
      {},
      1,
      {maths_page(std::nullopt)}},
+    {"while_a_further_list_page_is_read",
+     [](WindowClosedDuringRunTest &t) {
+         t.close_once([&t] { return t.site.requested_targets().contains(maths_page(3)); });
+     },
+     {},
+     1,
+     {maths_page(std::nullopt), maths_page(3)}},
     {"after_the_second_course",
      [](WindowClosedDuringRunTest &t) { t.close_after(2); },
      {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}},
