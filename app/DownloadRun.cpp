@@ -37,8 +37,8 @@ QHash<QString, QString> subject_table()
 
 void Quorlen::download()
 {
-    // The trailing blanks of both refusal texts are part of them: the program has always
-    // shown these texts exactly so.
+    // Both refusal texts end in blanks, which belong to them: they keep the short text clear
+    // of the box's right edge.
     if (idm.isEmpty()) {
         QMessageBox::information(btn_down, QStringLiteral("提示"),
                                  QStringLiteral("前先选择IDM下载器。   "));

@@ -121,8 +121,8 @@ private:
 
     FetchLimits fetch_limits;
     RetryPolicy retry_policy;
-    // Fixed pauses around each start of the download manager, as the program has always
-    // made them: they give the download manager time to take one hand-off before the next.
+    // Fixed pauses around each start of the download manager: they give it time to take one
+    // hand-off into its queue before the next one arrives.
     std::chrono::milliseconds pause_before_start{200};
     std::chrono::milliseconds pause_after_end{1000};
 };
