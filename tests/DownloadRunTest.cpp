@@ -312,9 +312,9 @@ const RecordRefusal record_refusals[] = {
      site_double::CoursePiece::VideoInformation},
     {"once_the_download_manager_runs",
      [](RecordRefusalTest &t) -> std::optional<QString> {
-         if (!QFileInfo::exists("/dev/full"))
-             return QString("needs /dev/full, a file that anyone may open and that refuses "
-                            "every write");
+         if (!QFileInfo("/dev/full").isWritable())
+             return QString("needs /dev/full writable for this user, a file that opens and "
+                            "refuses every write (some containers keep it to root)");
          // The lookup finds a plain record; the disk fills up before the line is written.
          t.site.on_request(t.site.target_of("M1", site_double::CoursePiece::VideoInformation),
                            [&t] { t.replace_record_by_link_to("/dev/full"); });

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <iterator>
@@ -247,9 +248,9 @@ TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
 // has the video already, and the user learns that the record lacks it.
 TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
 {
-#ifndef Q_OS_LINUX
-    GTEST_SKIP() << "needs /dev/full, a file that opens for anyone and refuses every write";
-#endif
+    if (!QFileInfo("/dev/full").isWritable())
+        GTEST_SKIP() << "needs /dev/full writable for this user, a file that opens and refuses "
+                        "every write (some containers keep it to root)";
     ASSERT_TRUE(QFile::link("/dev/full", save_folder() + "/ydown.txt"));
     const CourseOutcome outcome =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
