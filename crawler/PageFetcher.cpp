@@ -8,7 +8,8 @@
 
 ParsedPage IdmDown::get_html(const QString &url, bool flag)
 {
-    const HttpResponse response = http_get(url, browser_header_fields(), fetch_limits);
+    const HttpResponse response =
+        http_get_retrying(url, browser_header_fields(), fetch_limits, retry_policy);
     if (!flag) {
         // The length is given, since a stray NUL byte must not end the text.
         return JsonValue::parse_without_parentheses(
