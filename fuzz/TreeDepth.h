@@ -2,14 +2,16 @@
 
 #include "DocumentParseOptions.h"
 #include "FuzzCheck.h"
+#include "HtmlDocument.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
-// The property every page holds under the parser's limits: the tree it builds is never
-// deeper than max_tree_depth, besides the one element at which the parser stopped.
+// The property every page holds under the parser's limits: the program is never given a
+// tree deeper than max_tree_depth. The tree is measured here apart from the document.
 inline void require_tree_within_depth_limit(const QByteArray &utf8)
 {
     const GumboOptions &options = document_parse_options();
@@ -28,5 +30,7 @@ inline void require_tree_within_depth_limit(const QByteArray &utf8)
             pending.emplace_back(static_cast<const GumboNode *>(children.data[i]), depth + 1);
     }
     gumbo_destroy_output(output);
-    require(deepest <= options.max_tree_depth + 1, "the tree stays within the depth limit");
+    if (deepest > options.max_tree_depth)
+        require(HtmlDocument::parse_utf8(utf8).stopped_at().has_value(),
+                "a tree deeper than the depth limit is refused");
 }

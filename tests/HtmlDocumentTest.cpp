@@ -277,6 +277,10 @@ TEST(HtmlDocumentTest, ParserStopsAtItsLimitsAndSaysWhich)
     const Case cases[] = {
         {"398 nested elements", QStringLiteral("<div>").repeated(398), std::nullopt},
         {"399 nested elements", QStringLiteral("<div>").repeated(399), ParseLimit::TreeDepth},
+        // Closing each form takes it off the parser's stack but leaves it around what
+        // follows: 300 rounds keep the stack at 302 but make the tree 602 deep.
+        {"forms closed around what was opened in them",
+         QStringLiteral("<form><div></form>").repeated(300), ParseLimit::TreeDepth},
         {"deep in the middle, closed after",
          QStringLiteral("<div>").repeated(500) + QStringLiteral("</div>").repeated(500)
              + QStringLiteral("<p>after</p>"),

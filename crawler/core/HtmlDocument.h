@@ -67,8 +67,8 @@ public:
     HtmlDocument &operator=(HtmlDocument &&) noexcept;
     ~HtmlDocument();
 
-    // The limit the parser stopped at, if any: the document then holds only the part of the
-    // page before it.
+    // The limit the page went past, if any: the document then holds only the part of the
+    // page before it (or, for a tree that grew deeper than its stack, all of it).
     std::optional<ParseLimit> stopped_at() const;
 
     std::optional<HtmlElement> find_first(const QString &tag,
