@@ -1,3 +1,4 @@
+#include "HighDpiScaling.h"
 #include "Quorlen.h"
 #include "SiteSettings.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     // Progress lines are UTF-8; the console shows them as Chinese only in this code page.
     SetConsoleOutputCP(CP_UTF8);
 #endif
+    enable_high_dpi_scaling();
     QApplication app(argc, argv);
     // The window's status-bar link is built from the settings, so they come first.
     SiteSettings::set_current(SiteSettings::load(QCoreApplication::applicationDirPath()));
