@@ -1,6 +1,7 @@
 // Resolving a course to its video and handing the video to the download manager.
 #include "IdmDown.h"
 
+#include "Console.h"
 #include "ProgramStartFailure.h"
 #include "SiteAddresses.h"
 #include "SiteSettings.h"
@@ -13,6 +14,9 @@ namespace {
 
 const QString no_play_link = QStringLiteral("抱歉没找到视频播放链接。");
 const QString no_download_link = QStringLiteral("抱歉没找到下载链接。");
+const QString waiting_for_download_manager = QStringLiteral(
+    "正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。IDM 要在开始爬取之前打开；"
+    "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。");
 
 // The file name must keep the video inside the subject folder, whatever the title says.
 // Windows allows a few more characters in no file name at all (and a ':' would hide the
@@ -107,8 +111,14 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
             QStringLiteral("无法写入下载记录：%1\n该课程已交给下载器，但没有记入下载记录。")
                 .arg(record_path());
     }
-    // Its exit status says nothing the program acts on.
-    download_manager.waitForFinished(-1);
+    // IDMan.exe hands the video to the running IDM and ends. Started while IDM is not
+    // running, it is IDM itself and does not end: the user learns why nothing moves. Its exit
+    // status says nothing the program acts on.
+    if (!download_manager.waitForFinished(static_cast<int>(download_manager_notice_delay.count()))
+        && download_manager.state() != QProcess::NotRunning) {
+        console::write_line(waiting_for_download_manager);
+        download_manager.waitForFinished(-1);
+    }
     pause(pause_after_end);
     if (record_failure)
         show_information(*record_failure);

@@ -6,8 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 using site_double::CannedAnswer;
 using site_double::CoursePiece;
@@ -227,6 +232,60 @@ TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
     EXPECT_TRUE(answerer.boxes().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
     EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
+}
+
+// IDMan.exe started while IDM is not running is IDM itself and keeps running: the console
+// says once that the run waits for it, and the run goes on when it ends.
+TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine)
+{
+    const QString waiting_line =
+        "正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。IDM 要在开始爬取之前打开；"
+        "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。";
+    const std::chrono::milliseconds notice_delay(50);
+    dispatcher.set_download_manager_notice_delay(notice_delay);
+    site.add_subject("G", "T", {{{"C2", "第2课", {}}}});
+    QTemporaryDir release_folder;
+    const QString release_file = release_folder.filePath("release");
+    qputenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL", QFile::encodeName(release_file));
+
+    // The stand-in is let go a good many notice delays after the line, which a repeated line
+    // would show; without the line at all, much later, so that the test ends.
+    std::mutex mutex;
+    std::condition_variable line_written;
+    bool waiting = false;
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (line_written.wait_for(lock, std::chrono::seconds(20), [&] { return waiting; }))
+            std::this_thread::sleep_for(notice_delay * 10);
+        QFile(release_file).open(QIODevice::WriteOnly);
+    });
+    const console::Sink capture = console::set_sink(nullptr);
+    console::set_sink([&](const QByteArray &line) {
+        capture(line);
+        if (line.startsWith(waiting_line.section("：", 0, 0).toUtf8())) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            waiting = true;
+            line_written.notify_one();
+        }
+    });
+
+    const CourseOutcome first =
+        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    const CourseOutcome second =
+        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
+    releaser.join();
+    console::set_sink(capture);
+    qunsetenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL");
+
+    EXPECT_EQ(first, CourseOutcome::HandedOff);
+    EXPECT_EQ(second, CourseOutcome::HandedOff);
+    EXPECT_TRUE(answerer.boxes().isEmpty());
+    // The second start finds the file there and ends at once, as IDMan.exe does beside a
+    // running IDM.
+    EXPECT_EQ(console.lines(),
+              QStringList({"开始写入爬取记录：", title + "C1", waiting_line, "开始写入爬取记录：",
+                           "第2课C2"}));
+    EXPECT_EQ(standin_calls().size(), 2);
 }
 
 TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
