@@ -73,23 +73,35 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
 }
 
 // Whatever a title holds, the video lands in the subject folder under a name the system
-// accepts; Windows accepts fewer characters than Linux.
+// accepts, and the record keeps the title as read. The rules themselves are tested with the
+// file name; these are the titles that the file system itself would refuse.
 TEST_F(HandOffTest, VideoLandsInTheSubjectFolderWhateverTheTitle)
 {
+    // 120 characters, 360 bytes of UTF-8.
+    const QString long_title = QString(120, QChar(0x8bfe));
     const struct {
         QString title;
         QString file_name;
     } cases[] = {
+        {"a\\b\x01"
+         "c",
+         "a_b_c.mp4"},
 #ifdef Q_OS_WIN
-        {"a\\b:c..", "a_b_c...mp4"},
+        {long_title, long_title + ".mp4"},
+        {"a:b..", "a_b.mp4"},
         {"?*?", "___.mp4"},
-        {"<第2课> \"春\" | 夏", "_第2课_ _春_ _ 夏.mp4"},
+        {"<第2课> \"春\" | 夏 ", "_第2课_ _春_ _ 夏.mp4"},
+        {"con", "_con.mp4"},
+        {"LPT1.第3课", "_LPT1.第3课.mp4"},
 #else
-        {"a\\b:c..", "a_b:c...mp4"},
+        {long_title, long_title.left(83) + ".mp4"},
+        {"a:b..", "a:b...mp4"},
         {"?*?", "?*?.mp4"},
-        {"<第2课> \"春\" | 夏", "<第2课> \"春\" | 夏.mp4"},
+        {"<第2课> \"春\" | 夏 ", "<第2课> \"春\" | 夏 .mp4"},
+        {"con", "con.mp4"},
 #endif
     };
+    QByteArray expected_record;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", c.title, folder);
@@ -98,8 +110,10 @@ TEST_F(HandOffTest, VideoLandsInTheSubjectFolderWhateverTheTitle)
         QFile video(folder + "/" + c.file_name);
         ASSERT_TRUE(video.open(QIODevice::ReadOnly));
         EXPECT_EQ(video.readAll(), QByteArray("lesson video"));
+        expected_record += text_mode((c.title + "C1\n").toUtf8());
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(record(), expected_record);
 }
 
 TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
