@@ -92,8 +92,10 @@ QString reason_for(CURLcode code, const char *curl_detail, const Transfer &trans
     default:
         break;
     }
+    // The details quote the system's own messages, in its local 8-bit text: the ANSI code
+    // page on Windows, the locale's encoding elsewhere.
     if (curl_detail[0] != '\0')
-        return QString::fromUtf8(curl_detail);
+        return QString::fromLocal8Bit(curl_detail);
     return QString::fromUtf8(curl_easy_strerror(code));
 }
 
