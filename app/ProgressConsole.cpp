@@ -5,14 +5,20 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace {
 
-// Zero while the program has no console.
 UINT code_page_found = 0;
+
+void restore_code_page()
+{
+    SetConsoleOutputCP(code_page_found);
+}
 
 BOOL WINAPI restore_code_page_on_interrupt(DWORD)
 {
-    SetConsoleOutputCP(code_page_found);
+    restore_code_page();
     return FALSE; // the default handler ends the program
 }
 
@@ -41,30 +47,23 @@ void switch_quick_edit_off()
 
 } // namespace
 
-ProgressConsole::ProgressConsole()
+void prepare_progress_console()
 {
     code_page_found = GetConsoleOutputCP();
+    // Zero: the program has no console.
     if (code_page_found == 0)
         return;
     // Progress lines are UTF-8; the console shows them as Chinese only in this code page.
     SetConsoleOutputCP(CP_UTF8);
+    std::atexit(restore_code_page);
     SetConsoleCtrlHandler(restore_code_page_on_interrupt, TRUE);
     // A command prompt's console belongs to the user, QuickEdit included.
     if (console_is_own())
         switch_quick_edit_off();
 }
 
-ProgressConsole::~ProgressConsole()
-{
-    if (code_page_found == 0)
-        return;
-    SetConsoleCtrlHandler(restore_code_page_on_interrupt, FALSE);
-    SetConsoleOutputCP(code_page_found);
-}
-
 #else
 
-ProgressConsole::ProgressConsole() = default;
-ProgressConsole::~ProgressConsole() = default;
+void prepare_progress_console() {}
 
 #endif

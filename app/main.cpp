@@ -7,7 +7,7 @@
 
 int main(int argc, char *argv[])
 {
-    const ProgressConsole console;
+    prepare_progress_console();
     enable_high_dpi_scaling();
     QApplication app(argc, argv);
     // The window's status-bar link is built from the settings, so they come first.
