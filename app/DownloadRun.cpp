@@ -39,8 +39,8 @@ QHash<QString, QString> subject_table()
 
 void Quorlen::download()
 {
-    // The trailing blanks of both refusal texts are part of them: the program has always
-    // shown these texts exactly so.
+    // Both refusal texts end in blanks, which belong to them: they keep the short text clear
+    // of the box's right edge.
     if (idm.isEmpty()) {
         QMessageBox::information(btn_down, QStringLiteral("提示"),
                                  QStringLiteral("前先选择IDM下载器。   "));
@@ -96,8 +96,9 @@ RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QS
 
     const QString course_site_base = SiteSettings::current().course_site_base;
     for (QAbstractButton *subject_box : list_select) {
-        // A closed window ends the run, also the run that a nested one interrupted.
-        if (current_dispatcher()->window_closed())
+        // A closed window, or a failure every further course would meet, ends the run, also
+        // the run that a nested one interrupted.
+        if (current_dispatcher()->run_must_end())
             break;
         const QString subject_name = subject_box->text();
         CourseDictionary dict_course;
@@ -121,7 +122,7 @@ RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QS
                 btn_down, site_addresses::course_page(course_site_base, course_id), course_id,
                 dict_course.title(course_id), subject_folder);
             tally.count(outcome);
-            if (outcome == CourseOutcome::DownloadManagerNotStarted)
+            if (current_dispatcher()->run_must_end())
                 return tally;
         }
     }

@@ -1,8 +1,12 @@
 // Pages shaped to make the HTML parser slow, from 256 KiB up to the fetcher's 64 MiB cap,
-// each taken the way the fetcher takes a page: refused when too long, else decoded,
-// guarded, and parsed when the guard lets it through. Every one must be parsed or refused within 2 s.
-#include "HtmlDocument.h"
-#include "MarkupNesting.h"
+// each read the way the fetcher reads a page (read_html_page): refused over the size cap,
+// else decoded and parsed within the parser's limits. Every one must be read or refused
+// within 2 s. Besides the classic shapes, those that stay legal under the depth limit and
+// grow only with the size: nesting just under the limit, then endless unmatched end tags,
+// formatting elements re-opened in every block there, elements with attributes just under
+// the limit, and tables at that depth.
+#include "DocumentParseOptions.h"
+#include "HtmlPageReader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,6 +41,15 @@ QByteArray numbered(const char *before, const char *after, int size, const QByte
     for (int i = 0; page.size() < size; ++i)
         page += before + QByteArray::number(i) + after;
     return page;
+}
+
+// before0after before1after ... for count numbers.
+QByteArray counted(const char *before, const char *after, int count)
+{
+    QByteArray pieces;
+    for (int i = 0; i < count; ++i)
+        pieces += before + QByteArray::number(i) + after;
+    return pieces;
 }
 
 QByteArray repeat(const char *piece, int times)
@@ -82,21 +94,35 @@ const std::vector<Shape> &shapes()
          [](int size) { return filled(repeat("<span>", 1000), "</p>", size); }},
         {"9000 <div>, then <i></i>",
          [](int size) { return filled(repeat("<div>", 9000), "<i></i>", size); }},
+        {"<ruby><p><rp>", [](int size) { return filled({}, "<ruby><p><rp>", size); }},
+        {"390 <div>, then </span>",
+         [](int size) { return filled(repeat("<div>", 390), "</span>", size); }},
+        {"300 <div>, 90 <b>, then <p>x</p>",
+         [](int size) {
+             return filled(repeat("<div>", 300) + counted("<b id=", ">", 90), "<p>x</p>", size);
+         }},
+        {"390 formatting elements re-opened in every <div>",
+         [](int size) {
+             return filled("<div>" + counted("<b id=", ">", 390) + "</div>", "<div>x</div>", size);
+         }},
+        {"390 <div>, then elements of 399 attributes",
+         [](int size) {
+             return filled(repeat("<div>", 390), "<i" + counted(" a", "", 399) + "></i>", size);
+         }},
+        {"390 <div>, then tables",
+         [](int size) {
+             return filled(repeat("<div>", 390), "<table><tr><td>x</td></tr></table>", size);
+         }},
+        {"130 nested tables, then cells",
+         [](int size) { return filled(repeat("<table><tr><td>", 130), "<td>x", size); }},
     };
     return all;
 }
 
-double seconds_to_parse_or_refuse(const QByteArray &body)
+double seconds_to_read_or_refuse(const QByteArray &body)
 {
     const auto start = std::chrono::steady_clock::now();
-    if (markup_too_long(static_cast<std::size_t>(body.size()), believable_page_limits))
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    QByteArray utf8 = QString::fromUtf8(body).toUtf8();
-    const NestingVerdict verdict = markup_nesting_verdict(
-        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-        believable_page_limits);
-    if (verdict == NestingVerdict::Parse)
-        benchmark::DoNotOptimize(HtmlDocument::parse_utf8(std::move(utf8)));
+    benchmark::DoNotOptimize(read_html_page(body));
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -106,9 +132,13 @@ void hostile_pages(benchmark::State &state)
     std::string worst_page;
     for (auto _ : state) {
         for (const Shape &shape : shapes()) {
-            for (int mib_quarters : {1, 4, 8, 16, 32, 64, 256}) {
-                const QByteArray body = shape.page(mib_quarters * 256 * 1024);
-                const double seconds = seconds_to_parse_or_refuse(body);
+            for (int size :
+                 {256 << 10, 1 << 20, 4 << 20, int(largest_html_page_bytes), 16 << 20, 64 << 20}) {
+                QByteArray body = shape.page(size);
+                // The page at the cap is exactly as long as the fetcher still reads.
+                if (size == int(largest_html_page_bytes))
+                    body.truncate(size);
+                const double seconds = seconds_to_read_or_refuse(body);
                 std::fprintf(stderr, "hostile page %-48s %7.2f MiB %6.2f s\n", shape.name,
                              body.size() / 1048576.0, seconds);
                 if (seconds > worst) {

@@ -1,18 +1,18 @@
 // Parse and query throughput on a list page of about 1 MB, the way the list crawler reads
-// a page: the nesting guard, parse, find the course links, read their title and href. The
-// same page through gumbo alone, with the options the document uses, shows how much of the
-// time is the parser's.
+// a page: the page reader (decode, parse within the limits), find the course links, read
+// their title and href. The same page through gumbo alone, with the options the document
+// uses, shows how much of the time is the parser's.
 #include "CatalogPages.h"
 #include "DemoCatalog.h"
 #include "DocumentParseOptions.h"
 #include "HtmlDocument.h"
-#include "MarkupNesting.h"
+#include "HtmlPageReader.h"
 #include "Median.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <string_view>
+#include <variant>
 
 namespace {
 
@@ -27,19 +27,16 @@ const QByteArray &large_list_page()
     return page;
 }
 
-// What the fetcher does with a decoded page: guard, parse, and what the list crawler asks.
-std::size_t guard_parse_and_query(const QString &page)
+// What the fetcher does with a fetched body, and what the list crawler asks of the page.
+std::size_t read_and_query(const QByteArray &body)
 {
     static const ElementCondition course_link =
         ElementCondition::attribute_equals("class", "j-hrf wrap");
-    QByteArray utf8 = page.toUtf8();
-    if (markup_nesting_verdict(
-            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-            believable_page_limits)
-        != NestingVerdict::Parse)
+    const HtmlPageReading reading = read_html_page(body);
+    const auto *document = std::get_if<HtmlDocument>(&reading);
+    if (!document)
         return 0;
-    const HtmlDocument document = HtmlDocument::parse_utf8(std::move(utf8));
-    const auto course_links = document.find_all("a", course_link);
+    const auto course_links = document->find_all("a", course_link);
     for (const HtmlElement &link : course_links) {
         benchmark::DoNotOptimize(link.attribute("title"));
         benchmark::DoNotOptimize(link.attribute("href"));
@@ -52,15 +49,14 @@ void gumbo_alone(const QByteArray &page)
     GumboOutput *output = gumbo_parse_with_options(&document_parse_options(), page.constData(),
                                                    static_cast<size_t>(page.size()));
     benchmark::DoNotOptimize(output);
-    gumbo_destroy_output(&document_parse_options(), output);
+    gumbo_destroy_output(output);
 }
 
 void html_parse(benchmark::State &state)
 {
-    const QString page = QString::fromUtf8(large_list_page());
     std::size_t links = 0;
     for (auto _ : state)
-        links = guard_parse_and_query(page);
+        links = read_and_query(large_list_page());
     if (links != 900)
         state.SkipWithError("the course links were not all found");
     state.SetBytesProcessed(state.iterations() * large_list_page().size());
@@ -77,19 +73,18 @@ void gumbo_parse_alone(benchmark::State &state)
 }
 
 // The two side by side, round after round in turn, so that a busy moment of a shared
-// machine weighs on both alike: the median over the rounds of (guard + document + queries)
-// / (gumbo alone).
+// machine weighs on both alike: the median over the rounds of (reader + queries) / (gumbo
+// alone).
 void html_parse_over_gumbo(benchmark::State &state)
 {
     using clock = std::chrono::steady_clock;
-    const QString page = QString::fromUtf8(large_list_page());
-    const QByteArray &utf8 = large_list_page();
+    const QByteArray &page = large_list_page();
     std::vector<double> ratios;
     for (auto _ : state) {
         const auto start = clock::now();
-        benchmark::DoNotOptimize(guard_parse_and_query(page));
+        benchmark::DoNotOptimize(read_and_query(page));
         const auto wrapped = clock::now();
-        gumbo_alone(utf8);
+        gumbo_alone(page);
         const auto alone = clock::now();
         ratios.push_back(std::chrono::duration<double>(wrapped - start).count()
                          / std::chrono::duration<double>(alone - wrapped).count());

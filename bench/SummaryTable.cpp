@@ -110,7 +110,7 @@ void SummaryTable::print(std::ostream &out) const
     }
 
     row(out,
-        "Nesting guard + document + queries over gumbo alone (same options), list page, median of "
+        "Page reader + queries over gumbo alone (same options), list page, median of "
         "rounds side by side",
         result("html_parse_over_gumbo")
             ? format("%.3f", counter("html_parse_over_gumbo", "median_ratio"))
@@ -122,10 +122,10 @@ void SummaryTable::print(std::ostream &out) const
 
     if (const Run *hostile = result("hostile_pages")) {
         const double worst = counter("hostile_pages", "worst_seconds");
-        row(out, "Slowest hostile page up to 64 MiB, decoded and parsed or refused",
+        row(out, "Slowest hostile page up to 64 MiB, read or refused as the fetcher does",
             format("%.2f s (", worst) + hostile->report_label + ")", "<= 2 s", verdict(worst <= 2));
     } else {
-        row(out, "Slowest hostile page up to 64 MiB, decoded and parsed or refused", not_run,
+        row(out, "Slowest hostile page up to 64 MiB, read or refused as the fetcher does", not_run,
             "<= 2 s", "-");
     }
 

@@ -69,7 +69,8 @@ bool IdmDown::exist_id(const QString &subject_id)
             throw RecordError(QStringLiteral("无法创建下载记录：%1\n该课程已跳过。").arg(path));
         return false;
     }
-    if (!record.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Only a plain file has an end to read to: a device such as /dev/zero has none.
+    if (!QFileInfo(path).isFile() || !record.open(QIODevice::ReadOnly | QIODevice::Text))
         throw RecordError(QStringLiteral("无法读取下载记录：%1\n该课程已跳过。").arg(path));
     const QByteArray content = record.readAll();
     if (record.error() != QFileDevice::NoError)

@@ -66,10 +66,11 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
     try {
         mp4_address = video_location::mp4_address(video_information);
         // A record that cannot take the line keeps the video from being handed off: the
-        // next run could not tell that it was.
+        // next run could not tell that it was. Nor could it take the next course's line.
         ensure_record_writable();
     } catch (const RecordError &error) {
         show_information(error.message());
+        every_further_course_would_fail = true;
         return CourseOutcome::Failed;
     } catch (const JsonAccessError &) {
         show_information(no_download_link);
@@ -86,10 +87,13 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
     if (!download_manager.waitForStarted(-1)) {
         show_information(QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
                              .arg(idm, program_start_failure_reason(idm)));
-        return CourseOutcome::DownloadManagerNotStarted;
+        every_further_course_would_fail = true;
+        return CourseOutcome::Failed;
     }
 
-    // Only a course the download manager got is recorded as handed off.
+    // Only a course the download manager got is recorded as handed off. A record that
+    // refuses the line (a full disk) would refuse every further course's line as well, and
+    // each of those videos would be handed off without the record knowing it.
     std::optional<QString> record_failure;
     try {
         create_write_txt(title + subject_id);
@@ -97,6 +101,7 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
         record_failure =
             QStringLiteral("无法写入下载记录：%1\n该课程已交给下载器，但没有记入下载记录。")
                 .arg(record_path());
+        every_further_course_would_fail = true;
     }
     // IDMan.exe hands the video to the running IDM and ends. Started while IDM is not
     // running, it is IDM itself and does not end: the user learns why nothing moves. Its exit

@@ -4,6 +4,7 @@
 #include "HtmlDocument.h"
 #include "HttpClient.h"
 #include "JsonValue.h"
+#include "RetryPolicy.h"
 #include "WindowCloseWatch.h"
 
 #include <QString>
@@ -36,9 +37,8 @@ class RecordError : public DispatchError {
     using DispatchError::DispatchError;
 };
 
-// What became of one course the run dispatched. A download manager that cannot be started
-// fails the course and ends the run: every further course would fail the same way.
-enum class CourseOutcome { HandedOff, Skipped, Failed, DownloadManagerNotStarted };
+// What became of one course the run dispatched.
+enum class CourseOutcome { HandedOff, Skipped, Failed };
 
 // How many courses of a run ended each way.
 struct RunTally {
@@ -70,7 +70,8 @@ public:
     bool exist_id(const QString &subject_id);
 
     // Fetches url and parses it as HTML (flag true) or as the video information (flag
-    // false). Throws FetchError, or JsonParseError for text that is not JSON.
+    // false); a fetch that gets no answer at all is tried again (RetryPolicy). Throws
+    // FetchError, or JsonParseError for text that is not JSON.
     ParsedPage get_html(const QString &url, bool flag = true);
 
     // Fills dict_course from the list page at url and, for the first page (p == 1),
@@ -78,7 +79,7 @@ public:
     void get_video_url(CourseDictionary &dict_course, const QString &url, int p);
 
     // Resolves one course to its video, hands it to the download manager and records it.
-    // Answers HandedOff, Failed or DownloadManagerNotStarted; every failure has been shown.
+    // Answers HandedOff or Failed; every failure has been shown.
     CourseOutcome get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                               const QString &path);
 
@@ -90,9 +91,14 @@ public:
     // been closed: the run then ends, without starting anything further.
     bool run_window_events();
     bool window_closed() const { return close_watch->window_closed(); }
+    // Whether the run must end before its next course or subject: the window was closed, or
+    // a course met a failure that every further course would meet as well (the download
+    // manager cannot be started, the record takes no line), which is shown once.
+    bool run_must_end() const { return window_closed() || every_further_course_would_fail; }
 
     // Seams for the tests; the program keeps the defaults.
     void set_fetch_limits(const FetchLimits &limits) { fetch_limits = limits; }
+    void set_retry_policy(const RetryPolicy &policy) { retry_policy = policy; }
     void set_hand_off_pauses(std::chrono::milliseconds before_start,
                              std::chrono::milliseconds after_end);
     void set_download_manager_notice_delay(std::chrono::milliseconds delay)
@@ -115,10 +121,12 @@ private:
     QPushButton *btn_down;
 
     std::unique_ptr<WindowCloseWatch> close_watch;
+    bool every_further_course_would_fail = false;
 
     FetchLimits fetch_limits;
-    // Fixed pauses around each start of the download manager, as the program has always
-    // made them: they give the download manager time to take one hand-off before the next.
+    RetryPolicy retry_policy;
+    // Fixed pauses around each start of the download manager: they give it time to take one
+    // hand-off into its queue before the next one arrives.
     std::chrono::milliseconds pause_before_start{200};
     std::chrono::milliseconds pause_after_end{1000};
     // How long the download manager may run before the console says that the run waits for

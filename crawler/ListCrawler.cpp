@@ -57,10 +57,12 @@ void IdmDown::read_list_pages(CourseDictionary &dict_course, const QString &url,
             QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count));
         return;
     }
-    // The further pages are read from the last down to the second, as the program has always
-    // read them: the order of the courses, and so of the run's hand-offs, console lines and
-    // record lines, follows from it (page 1, then N, N-1, ..., 2), as does which title a
-    // course listed twice keeps (the one read last, in the place where it was first met).
+    // The further pages are read from the last down to the second. The order of the courses
+    // follows from it (page 1, then N, N-1, ..., 2), and so the order of the hand-offs, the
+    // console lines and the record lines, which a user compares with earlier runs; so does
+    // the title a course listed twice keeps (the one read last, in the place where it was
+    // first met), which names its video file: a later run must give the same name, or the
+    // download manager would save the same lesson twice.
     for (int n = page_count; n >= 2 && !window_closed(); --n)
         read_list_pages(dict_course, site_addresses::further_list_page(url, n), page_count);
 }

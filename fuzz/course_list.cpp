@@ -1,25 +1,14 @@
-// A list page: the nesting guard before the parser, the course links with their titles
-// and ids, and the page count.
+// A list page: the tree within the parser's limits, the course links with their titles and
+// ids, and the page count.
 #include "CourseLink.h"
 #include "FuzzCheck.h"
 #include "HtmlDocument.h"
-#include "MarkupNesting.h"
-
-#include <limits>
-#include <string_view>
+#include "TreeDepth.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = decoded(data, size);
-    const QByteArray utf8 = text.toUtf8();
-    const std::string_view markup(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-    const auto verdict = [markup](int deepest) {
-        return markup_nesting_verdict(markup,
-                                      {deepest, std::numeric_limits<std::int64_t>::max() / 2});
-    };
-    if (verdict(32) == NestingVerdict::TooDeep)
-        require(verdict(16) == NestingVerdict::TooDeep,
-                "a page too deep for a limit is too deep for a lower one");
+    require_tree_within_depth_limit(text.toUtf8());
     const HtmlDocument page = HtmlDocument::parse(text);
 
     const auto links =

@@ -5,11 +5,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 using site_double::CourseSite;
 
@@ -275,6 +278,95 @@ TEST_F(DownloadRunTest, UnforeseenFailureEndsTheRunWithItsReasonAndCompletionLin
     EXPECT_TRUE(standin_calls().isEmpty());
 }
 
+// A record that takes no line, and the moment at which it refuses.
+struct RecordRefusal {
+    const char *name;
+    // Makes the record refuse; answers why this system cannot, or nothing.
+    std::function<std::optional<QString>(class RecordRefusalTest &)> arrange;
+    QString box_ending;
+    QStringList lines;
+    QStringList handed_off;
+    site_double::CoursePiece last_request;
+};
+
+void PrintTo(const RecordRefusal &refusal, std::ostream *out)
+{
+    *out << refusal.name;
+}
+
+// A record that takes no line would take no further course's line either: the first
+// refusal is shown, the course keeps its outcome, and the run ends there, as when the
+// download manager cannot start.
+class RecordRefusalTest : public DownloadRunTest,
+                          public ::testing::WithParamInterface<RecordRefusal> {
+public:
+    using CrawlFixture::site;
+
+    QString record_path() const { return save_folder() + "/ydown.txt"; }
+    bool replace_record_by_link_to(const QString &target) const
+    {
+        QFile::remove(record_path());
+        return QFile::link(target, record_path());
+    }
+};
+
+TEST_P(RecordRefusalTest, EndsTheRunAfterOneBox)
+{
+    const RecordRefusal &refusal = GetParam();
+    if (const std::optional<QString> impossible = refusal.arrange(*this))
+        GTEST_SKIP() << impossible->toStdString();
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    window.btn_down->click();
+
+    EXPECT_EQ(answerer.box_texts(),
+              QStringList{"无法写入下载记录：" + record_path() + "\n" + refusal.box_ending});
+    EXPECT_EQ(console.lines(), refusal.lines);
+    EXPECT_EQ(handed_off_titles(), refusal.handed_off);
+    // Nothing is fetched after the course that met the refusal.
+    EXPECT_EQ(site.requested_targets().last(), site.target_of("M1", refusal.last_request));
+    QFile(record_path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+const RecordRefusal record_refusals[] = {
+    {"before_the_download_manager_starts",
+     [](RecordRefusalTest &t) -> std::optional<QString> {
+#ifdef Q_OS_WIN
+         // Not even an administrator may open a file marked read-only for writing.
+         QFile record(t.record_path());
+         if (!record.open(QIODevice::WriteOnly) || !record.setPermissions(QFile::ReadOwner))
+             return QString("the record cannot be marked read-only");
+#else
+         // Anyone may read it, and nobody, root included, may open it for writing.
+         const QString read_only = "/proc/sys/kernel/osrelease";
+         if (!QFileInfo::exists(read_only) || !t.replace_record_by_link_to(read_only))
+             return read_only + " is not there to link to";
+#endif
+         return std::nullopt;
+     },
+     "该课程已跳过。",
+     {"开始爬取：数学 第1课", "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个", "爬取完成"},
+     {},
+     site_double::CoursePiece::VideoInformation},
+    {"once_the_download_manager_runs",
+     [](RecordRefusalTest &t) -> std::optional<QString> {
+         if (!QFileInfo("/dev/full").isWritable())
+             return QString("needs /dev/full writable for this user, a file that opens and "
+                            "refuses every write (some containers keep it to root)");
+         // The lookup finds a plain record; the disk fills up before the line is written.
+         t.site.on_request(t.site.target_of("M1", site_double::CoursePiece::VideoInformation),
+                           [&t] { t.replace_record_by_link_to("/dev/full"); });
+         return std::nullopt;
+     },
+     "该课程已交给下载器，但没有记入下载记录。",
+     {"开始爬取：数学 第1课", "开始写入爬取记录：", "数学 第1课M1",
+      "本次爬取：交给下载器 1 个，跳过已下载 0 个，失败 0 个", "爬取完成"},
+     {"数学 第1课.mp4"},
+     site_double::CoursePiece::Media},
+};
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RecordRefusalTest, ::testing::ValuesIn(record_refusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // How the user closes the window during a run, and which courses the run handed off
 // before it.
 struct CloseCase {
@@ -285,6 +377,8 @@ struct CloseCase {
     QVector<std::pair<QString, QString>> handed_off;
     // Summary and completion line pairs: a nested run and the run it interrupted each end.
     int runs_ended;
+    // The list pages fetched, in order: none after the close.
+    QStringList lists_read;
 };
 
 void PrintTo(const CloseCase &close, std::ostream *out)
@@ -295,20 +389,25 @@ void PrintTo(const CloseCase &close, std::ostream *out)
 class WindowClosedDuringRunTest : public DownloadRunTest,
                                   public ::testing::WithParamInterface<CloseCase> {
 public:
+    using CrawlFixture::site;
     using DownloadRunTest::standin_calls;
     using RunFixture::window;
 
-    // Closes the window at the first event point at which the stand-in has had n courses.
-    void close_after(int handed_off)
+    // Closes the window at the first event point at which the condition holds.
+    void close_once(std::function<bool()> condition)
     {
         auto *poll = new QTimer(&window);
-        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, handed_off] {
-            if (standin_calls().size() >= handed_off) {
+        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, condition] {
+            if (condition()) {
                 poll->stop();
                 window.close();
             }
         });
         poll->start(0);
+    }
+    void close_after(int handed_off)
+    {
+        close_once([this, handed_off] { return standin_calls().size() >= handed_off; });
     }
 };
 
@@ -345,8 +444,13 @@ TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
     EXPECT_EQ(lines.value(lines.size() - 2),
               QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个")
                   .arg(close.handed_off.size()));
-    // Nothing of the second subject was read.
-    EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade3, chinese)));
+    EXPECT_EQ(site.requested_targets().filter(QRegularExpression("^/\\?OrderBy=")),
+              close.lists_read);
+}
+
+QString maths_page(std::optional<int> page)
+{
+    return CourseSite::list_page_target(grade3, maths, page);
 }
 
 const CloseCase close_cases[] = {
@@ -355,11 +459,20 @@ const CloseCase close_cases[] = {
          QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
      },
      {},
-     1},
+     1,
+     {maths_page(std::nullopt)}},
+    {"while_a_further_list_page_is_read",
+     [](WindowClosedDuringRunTest &t) {
+         t.close_once([&t] { return t.site.requested_targets().contains(maths_page(3)); });
+     },
+     {},
+     1,
+     {maths_page(std::nullopt), maths_page(3)}},
     {"after_the_second_course",
      [](WindowClosedDuringRunTest &t) { t.close_after(2); },
      {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}},
-     1},
+     1,
+     {maths_page(std::nullopt), maths_page(3), maths_page(2)}},
     {"during_a_nested_run",
      [](WindowClosedDuringRunTest &t) {
          QTimer::singleShot(0, &t.window, [&t] {
@@ -368,7 +481,8 @@ const CloseCase close_cases[] = {
          });
      },
      {},
-     2},
+     2,
+     {maths_page(std::nullopt), maths_page(std::nullopt)}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Closes, WindowClosedDuringRunTest, ::testing::ValuesIn(close_cases),

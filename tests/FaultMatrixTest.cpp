@@ -1,6 +1,8 @@
 // A broken or hostile course site, and a hostile local disk, met by a whole run: the window
 // stays alive, the user is told, the other courses still go through, the run ends with its
 // completion line, and every line already in the record stays as it was.
+#include "DocumentParseOptions.h"
+#include "EnvironmentScope.h"
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 #include "SiteSettings.h"
@@ -9,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 using site_double::CannedAnswer;
 using site_double::CoursePiece;
@@ -28,11 +32,17 @@ class FaultMatrixTest;
 struct FaultCase {
     const char *name;
     std::function<void(FaultMatrixTest &)> arrange;
-    // The first box's text starts with this; empty when no box may appear.
-    QString box;
-    // Courses that reach the record and the stand-in, in order.
-    QStringList recorded;
+    // The text of every box, in order; "{site}" stands for the course site's address and
+    // "{save}" for the save folder.
+    QStringList boxes;
+    // Courses that reach the stand-in and the record, in order.
     QStringList handed_off;
+    // Courses the summary line counts as failed; none is skipped, since none is recorded.
+    int failed;
+    // The course-site targets whose fetch the console announces as tried again, in order.
+    QStringList retried;
+    // What else the row's case must show; nothing when empty.
+    std::function<void(FaultMatrixTest &)> also;
 };
 
 void PrintTo(const FaultCase &fault, std::ostream *out)
@@ -40,17 +50,22 @@ void PrintTo(const FaultCase &fault, std::ostream *out)
     *out << fault.name;
 }
 
+// Every row runs grade 3 with two subjects: maths, whose list has two pages (C1 and C2,
+// then C3), and Chinese (Y1). The record starts with lines of earlier runs.
 class FaultMatrixTest : public RunFixture, public ::testing::WithParamInterface<FaultCase> {
 public:
-    // What the cases arrange.
+    // What the cases arrange and check.
+    using CrawlFixture::console;
     using CrawlFixture::save_folder;
     using CrawlFixture::site;
+    using CrawlFixture::standin_calls;
     using RunFixture::window;
 
     FaultMatrixTest()
     {
         site.add_subject(grade3, maths,
-                         {{{"C1", "第1课", {}}, {"C2", "第2课", {}}, {"C3", "第3课", {}}}});
+                         {{{"C1", "第1课", {}}, {"C2", "第2课", {}}}, {{"C3", "第3课", {}}}});
+        site.add_subject(grade3, chinese, {{{"Y1", "语文课", {}}}});
         QFile file(save_folder() + "/ydown.txt");
         if (file.open(QIODevice::WriteOnly))
             file.write(earlier_record);
@@ -79,6 +94,16 @@ public:
                 file.write("not a folder");
         }
     }
+    void set_fetch_deadline(std::chrono::milliseconds deadline)
+    {
+        window.dispatcher_setup = [deadline](IdmDown &dispatcher) {
+            speed_up(dispatcher);
+            FetchLimits limits;
+            limits.stall_timeout = std::chrono::milliseconds(500);
+            limits.deadline = deadline;
+            dispatcher.set_fetch_limits(limits);
+        };
+    }
 
     QStringList handed_off_ids() const
     {
@@ -87,16 +112,32 @@ public:
             ids << QFileInfo(call.value(1)).completeBaseName().remove("vid-");
         return ids;
     }
+    QString with_places(QString text) const
+    {
+        return text.replace("{site}", site.base_url()).replace("{save}", save_folder());
+    }
+
+    std::optional<EnvironmentScope> standin_exit_code;
 };
 
 const QString no_play_link = "抱歉没找到视频播放链接。";
 const QString no_download_link = "抱歉没找到下载链接。";
-const QString fetch_failed = "无法读取页面：";
-const QString no_manager = "无法启动IDM下载器：";
-const QStringList all_courses = {"C1", "C2", "C3"};
-const QStringList later_courses = {"C2", "C3"};
+const QString course_page_c1 = "/Course/CourseDirectory/C1";
+const QString maths_list = CourseSite::list_page_target(grade3, maths);
+const QString maths_page_2 = CourseSite::list_page_target(grade3, maths, 2);
+const QString chinese_list = CourseSite::list_page_target(grade3, chinese);
+const QByteArray play_link = "<a id=\"unloginplay\" href=\"/Course/Play/C1\">播放</a>";
+const QStringList all_courses = {"C1", "C2", "C3", "Y1"};
+const QStringList all_but_c1 = {"C2", "C3", "Y1"};
+// A list read as one page: page 2's course C3 is not.
+const QStringList first_pages = {"C1", "C2", "Y1"};
 // A stray NUL byte, which a page decoded up to it would end at.
 const QByteArray nul(1, '\0');
+
+QString fetch_failed(const QString &target, const QString &reason)
+{
+    return "无法读取页面：{site}" + target + "\n原因：" + reason;
+}
 
 QByteArray course_link(const char *title, const char *href)
 {
@@ -108,52 +149,131 @@ QByteArray course_link(const char *title, const char *href)
     return link + ">课</a>\n";
 }
 
+// The first course's failure ends the run: nothing after it is fetched or handed off.
+void nothing_after_the_first_course(FaultMatrixTest &t)
+{
+    EXPECT_EQ(t.site.requested_targets().last(),
+              t.site.target_of("C1", CoursePiece::VideoInformation));
+    EXPECT_FALSE(t.site.requested_targets().contains(chinese_list));
+}
+
 const FaultCase cases[] = {
     // The network.
     {"connection_refused",
      [](FaultMatrixTest &) {
          SiteSettings::set_current({"http://127.0.0.1:1", "http://127.0.0.1:1"});
      },
-     fetch_failed + "http://127.0.0.1:1/?OrderBy=new",
+     {"无法读取页面：http://127.0.0.1:1" + maths_list + "\n原因：无法连接服务器",
+      "无法读取页面：http://127.0.0.1:1" + chinese_list + "\n原因：无法连接服务器"},
      {},
+     0,
+     {maths_list, maths_list, chinese_list, chinese_list},
      {}},
-    {"never_answers", [](FaultMatrixTest &t) { t.break_course_page(Fault::never_answer()); },
-     fetch_failed, later_courses, later_courses},
+    {"never_answers",
+     [](FaultMatrixTest &t) { t.break_course_page(Fault::never_answer()); },
+     {fetch_failed(course_page_c1, "服务器长时间没有响应")},
+     all_but_c1,
+     1,
+     {course_page_c1, course_page_c1},
+     {}},
+    {"course_page_dropped_once",
+     [](FaultMatrixTest &t) {
+         t.site.set_fault_once(course_page_c1, Fault::cut_off("<html><body>", 5000));
+     },
+     {},
+     all_courses,
+     0,
+     {course_page_c1},
+     {}},
+    {"further_list_page_dropped_once",
+     [](FaultMatrixTest &t) {
+         t.site.set_fault_once(maths_page_2, Fault::cut_off("<html><body>", 5000));
+     },
+     {},
+     all_courses,
+     0,
+     {maths_page_2},
+     {}},
     {"slow_drip_below_stall_limit",
      [](FaultMatrixTest &t) {
+         // 45 bytes, 20 ms apart: longer in all than the stall limit of 500 ms.
          t.break_course_page(Fault::drip("<a id=\"unloginplay\" href=\"/Course/Play/C1\">",
-                                         std::chrono::milliseconds(5)));
+                                         std::chrono::milliseconds(20)));
      },
-     "", all_courses, all_courses},
+     {},
+     all_courses,
+     0,
+     {},
+     {}},
+    {"drip_past_the_deadline",
+     [](FaultMatrixTest &t) {
+         t.set_fetch_deadline(std::chrono::seconds(1));
+         t.break_course_page(Fault::drip("<a id=\"unloginplay\" href=\"/Course/Play/C1\">",
+                                         std::chrono::milliseconds(100)));
+     },
+     {fetch_failed(course_page_c1, "服务器1秒内没有传完页面")},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"closed_mid_body",
      [](FaultMatrixTest &t) { t.break_course_page(Fault::cut_off("<html><body>", 5000)); },
-     fetch_failed, later_courses, later_courses},
-    {"redirect_loop", [](FaultMatrixTest &t) { t.break_course_page(Fault::redirect_loop()); },
-     fetch_failed, later_courses, later_courses},
+     {fetch_failed(course_page_c1, "服务器在传输中断开了连接")},
+     all_but_c1,
+     1,
+     {course_page_c1, course_page_c1},
+     {}},
+    {"redirect_loop",
+     [](FaultMatrixTest &t) { t.break_course_page(Fault::redirect_loop()); },
+     {fetch_failed(course_page_c1, "重定向次数过多")},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"body_over_cap",
      [](FaultMatrixTest &t) { t.break_course_page(Fault::huge_body(65LL * 1024 * 1024)); },
-     fetch_failed, later_courses, later_courses},
+     {fetch_failed(course_page_c1, "页面内容超过 64 MiB")},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"gzip_bomb",
      [](FaultMatrixTest &t) { t.break_course_page(Fault::gzip_bomb(65LL * 1024 * 1024)); },
-     fetch_failed, later_courses, later_courses},
+     {fetch_failed(course_page_c1, "页面内容超过 64 MiB")},
+     all_but_c1,
+     1,
+     {},
+     {}},
     // Pages that do not hold what they should.
     {"course_page_404",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>404</h1>", 404));
      },
-     no_play_link, later_courses, later_courses},
+     {no_play_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"course_page_nested_beyond_reason",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::CoursePage,
                    CannedAnswer::html(QByteArray("<div>").repeated(50000)));
      },
-     fetch_failed, later_courses, later_courses},
+     {fetch_failed(course_page_c1, "页面结构嵌套过深，无法读取")},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"course_page_of_unmatched_end_tags",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::CoursePage,
                    CannedAnswer::html(QByteArray("<div></span>").repeated(400000)));
      },
-     fetch_failed, later_courses, later_courses},
+     {fetch_failed(course_page_c1, "页面结构嵌套过深，无法读取")},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"course_page_of_formatting_reopened_in_every_block",
      [](FaultMatrixTest &t) {
          QByteArray page = "<div>";
@@ -163,36 +283,113 @@ const FaultCase cases[] = {
              CoursePiece::CoursePage,
              CannedAnswer::html(page + "</div>" + QByteArray("<div>x</div>").repeated(20000)));
      },
-     fetch_failed, later_courses, later_courses},
+     {fetch_failed(course_page_c1, "页面结构嵌套过深，无法读取")},
+     all_but_c1,
+     1,
+     {},
+     {}},
+    // Pages that nobody would write by hand but a parser must still survive: the parser's
+    // limits refuse them or read them, quickly either way.
+    {"course_page_of_formatting_reopened_at_the_depth_limit",
+     [](FaultMatrixTest &t) {
+         QByteArray page = "<div>";
+         for (int i = 0; i < 390; ++i)
+             page += "<b id=" + QByteArray::number(i) + ">";
+         t.replace(
+             CoursePiece::CoursePage,
+             CannedAnswer::html(page + "</div>" + QByteArray("<div>x</div>").repeated(20000)));
+     },
+     {fetch_failed(course_page_c1, "页面结构过于繁复，无法读取")},
+     all_but_c1,
+     1,
+     {},
+     {}},
+    {"course_page_of_ruby_p_rp",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage,
+                   CannedAnswer::html(QByteArray("<ruby><p><rp>").repeated(80000)));
+     },
+     {fetch_failed(course_page_c1, "页面结构嵌套过深，无法读取")},
+     all_but_c1,
+     1,
+     {},
+     {}},
+    {"course_page_with_svg_sprite",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage,
+                   CannedAnswer::html("<svg style='display:none'>"
+                                      + QByteArray("<path d='M0 0h24v24H0z'/>").repeated(10001)
+                                      + "</svg>" + play_link));
+     },
+     {},
+     all_courses,
+     0,
+     {},
+     {}},
+    {"course_page_at_size_cap",
+     [](FaultMatrixTest &t) {
+         QByteArray page = play_link + "<p>";
+         page += QByteArray(int(largest_html_page_bytes) - page.size(), 'x');
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html(page));
+     },
+     {},
+     all_courses,
+     0,
+     {},
+     {}},
     {"play_page_500",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500));
      },
-     no_download_link, later_courses, later_courses},
+     {no_download_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"play_page_without_video_id",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::PlayPage, CannedAnswer::html("<script>var player = 1;</script>"));
      },
-     no_download_link, later_courses, later_courses},
+     {no_download_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"anchor_without_href",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::CoursePage, CannedAnswer::html("<a id=\"unloginplay\">播放</a>"));
      },
-     no_play_link, later_courses, later_courses},
+     {no_play_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"video_information_empty",
      [](FaultMatrixTest &t) { t.replace(CoursePiece::VideoInformation, CannedAnswer::json("")); },
-     no_download_link, later_courses, later_courses},
+     {no_download_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"video_information_not_json",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::VideoInformation, CannedAnswer::html("<html>维护中</html>"));
      },
-     no_download_link, later_courses, later_courses},
+     {no_download_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"video_information_wrong_shape",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::VideoInformation,
                    CannedAnswer::json(R"({"data":[{"DownloadURL":"x"}]})"));
      },
-     no_download_link, later_courses, later_courses},
+     {no_download_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"video_play_files_empty",
      [](FaultMatrixTest &t) {
          t.replace(
@@ -200,7 +397,11 @@ const FaultCase cases[] = {
              CannedAnswer::json(
                  R"(({"data":{"MediaServerInfo":{"DownloadURL":"http://h"},"VideoPlayFiles":[]}}))"));
      },
-     no_download_link, later_courses, later_courses},
+     {no_download_link},
+     all_but_c1,
+     1,
+     {},
+     {}},
     {"list_page_with_nul_byte",
      [](FaultMatrixTest &t) {
          t.replace_list("<html>" + nul + "<body>"
@@ -208,7 +409,11 @@ const FaultCase cases[] = {
                         + course_link("第2课", "/Course/CourseDirectory/C2")
                         + course_link("第3课", "/Course/CourseDirectory/C3"));
      },
-     "", all_courses, all_courses},
+     {},
+     all_courses,
+     0,
+     {},
+     {}},
     {"course_page_with_nul_byte",
      [](FaultMatrixTest &t) {
          t.replace(
@@ -216,7 +421,11 @@ const FaultCase cases[] = {
              CannedAnswer::html("<p>" + nul
                                 + "</p><a id=\"unloginplay\" href=\"/Course/Play/C1\">播放</a>"));
      },
-     "", all_courses, all_courses},
+     {},
+     all_courses,
+     0,
+     {},
+     {}},
     {"list_page_declared_gbk_with_bad_bytes",
      [](FaultMatrixTest &t) {
          CannedAnswer page =
@@ -225,43 +434,89 @@ const FaultCase cases[] = {
                                             "/Course/CourseDirectory/C1")
                                 + course_link("第2课", "/Course/CourseDirectory/C2"));
          page.content_type = "text/html; charset=GBK";
-         t.site.set_answer(CourseSite::list_page_target(grade3, maths), page);
+         t.site.set_answer(maths_list, page);
      },
-     "",
-     {"C1", "C2"},
-     {"C1", "C2"}},
+     {},
+     first_pages,
+     0,
+     {},
+     [](FaultMatrixTest &t) {
+         const QString bad_pair = QString(2, QChar(0xfffd));
+         EXPECT_EQ(t.standin_calls().value(0).value(5), bad_pair + "1" + bad_pair + ".mp4");
+     }},
     {"course_links_without_title_href_or_id",
      [](FaultMatrixTest &t) {
          t.replace_list(course_link(nullptr, "/Course/CourseDirectory/C1")
                         + course_link("第2课", nullptr) + course_link("第2课", "/Course")
                         + course_link("第3课", "/Course/CourseDirectory/C3"));
      },
-     "",
-     {"C3"},
-     {"C3"}},
+     {},
+     {"C3", "Y1"},
+     0,
+     {},
+     {}},
     {"titles_that_name_paths",
      [](FaultMatrixTest &t) {
          t.replace_list(course_link("../../逃出/去", "/Course/CourseDirectory/C1")
                         + course_link("a\\b:c..", "/Course/CourseDirectory/C2")
                         + course_link("?*?", "/Course/CourseDirectory/C3"));
      },
-     "", all_courses, all_courses},
+     {},
+     all_courses,
+     0,
+     {},
+     [](FaultMatrixTest &t) {
+         const QString maths_folder = t.save_folder() + "/三年级/数学";
+#ifdef Q_OS_WIN
+         const QString colon_title = "a_b_c...mp4";
+#else
+         const QString colon_title = "a_b:c...mp4";
+#endif
+         const QStringList names = {".._.._逃出_去.mp4", colon_title, ".mp4"};
+         for (int i = 0; i < names.size(); ++i) {
+             const QStringList call = t.standin_calls().value(i);
+             EXPECT_EQ(call.value(3), maths_folder);
+             EXPECT_EQ(call.value(5), names[i]);
+         }
+         EXPECT_EQ(QDir(maths_folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                   QStringList({".._.._逃出_去.mp4", ".mp4", colon_title}));
+         EXPECT_EQ(QDir(t.save_folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                   QStringList({"ydown.txt", "三年级"}));
+     }},
     {"page_count_empty",
-     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("")); }, "",
-     all_courses, all_courses},
+     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("")); },
+     {},
+     first_pages,
+     0,
+     {},
+     {}},
     {"page_count_negative",
-     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("-4")); }, "",
-     all_courses, all_courses},
+     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("-4")); },
+     {},
+     first_pages,
+     0,
+     {},
+     {}},
     {"page_count_not_a_number",
-     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("3页")); }, "",
-     all_courses, all_courses},
+     [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("3页")); },
+     {},
+     first_pages,
+     0,
+     {},
+     {}},
     {"page_count_far_too_large",
      [](FaultMatrixTest &t) { t.site.set_pager_value(grade3, maths, QString("100000000")); },
-     "课程列表的页数不可信：100000000", all_courses, all_courses},
+     {"课程列表的页数不可信：100000000，只读取了第1页。"},
+     first_pages,
+     0,
+     {},
+     {}},
     // The local disk and the download manager.
     {"record_is_a_folder",
      [](FaultMatrixTest &t) { t.replace_file(t.save_folder() + "/ydown.txt", true); },
-     "无法读取下载记录：",
+     QVector<QString>(4, "无法读取下载记录：{save}/ydown.txt\n该课程已跳过。").toList(),
+     {},
+     4,
      {},
      {}},
     {"subject_folder_is_a_file",
@@ -269,7 +524,9 @@ const FaultCase cases[] = {
          QDir().mkpath(t.save_folder() + "/三年级");
          t.replace_file(t.save_folder() + "/三年级/数学", false);
      },
-     "无法创建文件夹：",
+     {"无法创建文件夹：{save}/三年级/数学\n该学科已跳过。"},
+     {"Y1"},
+     0,
      {},
      {}},
     {"save_folder_cannot_be_made",
@@ -277,50 +534,68 @@ const FaultCase cases[] = {
          t.replace_file(t.save_folder() + "/blocked", false);
          t.window.download_path = t.save_folder() + "/blocked/save";
      },
-     "无法创建文件夹：",
+     {"无法创建文件夹：{save}/blocked/save/三年级/数学\n该学科已跳过。",
+      "无法创建文件夹：{save}/blocked/save/三年级/语文\n该学科已跳过。"},
+     {},
+     0,
      {},
      {}},
-    // The first course that cannot be started ends the run: every further one would fail the same way.
     {"download_manager_gone",
      [](FaultMatrixTest &t) { t.window.idm = t.save_folder() + "/gone/IDMan.exe"; },
-     no_manager,
+     {"无法启动IDM下载器：{save}/gone/IDMan.exe\n原因：找不到这个文件，它可能已被移动或删除"},
      {},
-     {}},
+     1,
+     {},
+     nothing_after_the_first_course},
     {"download_manager_not_a_program",
      [](FaultMatrixTest &t) {
          t.replace_file(t.save_folder() + "/IDMan.exe", false);
+         QFile::setPermissions(t.save_folder() + "/IDMan.exe",
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
          t.window.idm = t.save_folder() + "/IDMan.exe";
      },
-     no_manager,
+     {"无法启动IDM下载器：{save}/IDMan.exe\n原因：这个文件不是可以运行的程序"},
+     {},
+     1,
+     {},
+     nothing_after_the_first_course},
+    {"download_manager_exits_non_zero",
+     [](FaultMatrixTest &t) {
+         t.standin_exit_code.emplace("QUORLEN_IDM_STANDIN_EXIT_CODE", QByteArray("7"));
+     },
+     {},
+     all_courses,
+     0,
      {},
      {}},
-    {"download_manager_exits_non_zero",
-     [](FaultMatrixTest &) { qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "7"); }, "", all_courses,
-     all_courses},
 };
 
 TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
 {
     const FaultCase &fault = GetParam();
     fault.arrange(*this);
-    choose(window.radio_3, {window.cb_sx});
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
     window.btn_down->click();
-    qunsetenv("QUORLEN_IDM_STANDIN_EXIT_CODE");
 
-    if (fault.box.isEmpty()) {
-        EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join(" | ").toStdString();
-    } else {
-        ASSERT_FALSE(answerer.boxes().isEmpty());
-        EXPECT_TRUE(answerer.boxes()[0].text.startsWith(fault.box))
-            << answerer.boxes()[0].text.toStdString();
-        EXPECT_EQ(answerer.boxes()[0].parent, window.btn_down);
-    }
+    QStringList boxes;
+    for (const QString &box : fault.boxes)
+        boxes << with_places(box);
+    EXPECT_EQ(answerer.box_texts(), boxes);
+    for (const ShownBox &box : answerer.boxes())
+        EXPECT_EQ(box.parent, window.btn_down);
+
     const QStringList lines = console.lines();
+    EXPECT_EQ(lines.value(lines.size() - 2),
+              QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 %2 个")
+                  .arg(fault.handed_off.size())
+                  .arg(fault.failed));
     EXPECT_EQ(lines.last(), "爬取完成");
-    EXPECT_TRUE(
-        lines.value(lines.size() - 2)
-            .startsWith(QStringLiteral("本次爬取：交给下载器 %1 个").arg(fault.handed_off.size())))
-        << lines.value(lines.size() - 2).toStdString();
+    QStringList retried;
+    for (const QString &line : lines.filter(QRegularExpression("^读取失败（"))) {
+        const QString address = line.mid(line.lastIndexOf("：") + 1);
+        retried << address.mid(address.indexOf('/', QStringLiteral("http://").size()));
+    }
+    EXPECT_EQ(retried, fault.retried);
     EXPECT_EQ(handed_off_ids(), fault.handed_off);
 
     if (QFileInfo(save_folder() + "/ydown.txt").isFile()) {
@@ -335,10 +610,12 @@ TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
         }
         const QByteArray added = content.mid(earlier_record.size());
         EXPECT_TRUE(added.isEmpty() || added.endsWith(text_mode_line_end()));
-        EXPECT_EQ(new_ids, fault.recorded);
+        EXPECT_EQ(new_ids, fault.handed_off);
     } else {
-        EXPECT_TRUE(fault.recorded.isEmpty());
+        EXPECT_TRUE(fault.handed_off.isEmpty());
     }
+    if (fault.also)
+        fault.also(*this);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrixTest, ::testing::ValuesIn(cases),

@@ -1,10 +1,12 @@
 #include "CrawlFixture.h"
+#include "EnvironmentScope.h"
 #include "IdmDown.h"
 #include "QStringPrinter.h"
 #include "TextMode.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -165,6 +167,8 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
     EXPECT_TRUE(record().isEmpty());
     EXPECT_TRUE(standin_calls().isEmpty());
     EXPECT_TRUE(console.lines().isEmpty());
+    // Another course may well resolve.
+    EXPECT_FALSE(dispatcher.run_must_end());
 }
 
 TEST_F(HandOffTest, NothingBeyondTheCoursePageIsFetchedWithoutAPlayAnchor)
@@ -226,7 +230,8 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
         const CourseOutcome outcome = without_manager.get_mp4_url(
             site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
-        EXPECT_EQ(outcome, CourseOutcome::DownloadManagerNotStarted);
+        EXPECT_EQ(outcome, CourseOutcome::Failed);
+        EXPECT_TRUE(without_manager.run_must_end());
         ASSERT_FALSE(answerer.boxes().isEmpty());
         EXPECT_EQ(answerer.boxes().last().text,
                   "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
@@ -239,9 +244,8 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
 
 TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
 {
-    qputenv("QUORLEN_IDM_STANDIN_EXIT_CODE", "3");
+    const EnvironmentScope exit_code("QUORLEN_IDM_STANDIN_EXIT_CODE", QByteArray("3"));
     hand_off_c1();
-    qunsetenv("QUORLEN_IDM_STANDIN_EXIT_CODE");
 
     EXPECT_TRUE(answerer.boxes().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
@@ -310,14 +314,17 @@ TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法写入下载记录：" + save_folder() + "/ydown.txt\n该课程已跳过。"});
     EXPECT_TRUE(standin_calls().isEmpty());
+    EXPECT_TRUE(dispatcher.run_must_end());
 }
 
-#ifdef Q_OS_LINUX
 // A record that opens but then refuses the line, as a full disk does: the download manager
 // has the video already, and the user learns that the record lacks it.
 TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
 {
-    ASSERT_TRUE(QFile::link("/proc/version", save_folder() + "/ydown.txt"));
+    if (!QFileInfo("/dev/full").isWritable())
+        GTEST_SKIP() << "needs /dev/full writable for this user, a file that opens and refuses "
+                        "every write (some containers keep it to root)";
+    ASSERT_TRUE(QFile::link("/dev/full", save_folder() + "/ydown.txt"));
     const CourseOutcome outcome =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
@@ -326,8 +333,8 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法写入下载记录：" + save_folder()
                           + "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
+    EXPECT_TRUE(dispatcher.run_must_end());
 }
-#endif
 
 TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
 {

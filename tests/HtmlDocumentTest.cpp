@@ -17,6 +17,12 @@ QStringList attribute_values(const std::vector<HtmlElement> &elements, const QSt
 
 } // namespace
 
+void PrintTo(ParseLimit limit, std::ostream *out)
+{
+    const char *names[] = {"TreeDepth", "Attributes", "Elements"};
+    *out << names[static_cast<int>(limit)];
+}
+
 TEST(HtmlDocumentTest, ClassConditionFollowsTheClassRule)
 {
     struct Case {
@@ -212,18 +218,87 @@ TEST(HtmlDocumentTest, DocumentOutlivesItsMoves)
     EXPECT_EQ(custom->tag_name(), "custom-tag");
 }
 
-TEST(HtmlDocumentTest, DeeplyNestedUnclosedMarkupIsQueried)
+TEST(HtmlDocumentTest, MarkupNestedUpToTheDepthLimitIsReadWholeAndQueried)
 {
+    // Each level leaves a div and a b open: with html and body, 400 elements deep.
     QString html;
-    const int depth = 3000;
-    for (int level = 0; level < depth; ++level)
+    const int levels = 199;
+    for (int level = 0; level < levels; ++level)
         html += QStringLiteral("<div data-level='%1'></span><b>").arg(level);
     html += QStringLiteral("innermost");
     const HtmlDocument page = HtmlDocument::parse(html);
+    EXPECT_EQ(page.stopped_at(), std::nullopt);
     const auto condition = ElementCondition::attribute_present("data-level");
-    const auto levels = page.find_all("div", condition);
-    ASSERT_EQ(levels.size(), std::size_t(depth));
-    EXPECT_EQ(levels.front().attribute("data-level"), "0");
-    EXPECT_EQ(levels.back().attribute("data-level"), QString::number(depth - 1));
+    const auto found = page.find_all("div", condition);
+    ASSERT_EQ(found.size(), std::size_t(levels));
+    EXPECT_EQ(found.front().attribute("data-level"), "0");
+    EXPECT_EQ(found.back().attribute("data-level"), QString::number(levels - 1));
     EXPECT_EQ(page.find_first("div", condition)->text(), "innermost");
+}
+
+// The parser once lost the name of an unknown tag cut off by the end of the page; the
+// sanitizer build's leak check sees it.
+TEST(HtmlDocumentTest, PageCutOffInsideAnUnknownTagIsReadUpToIt)
+{
+    const HtmlDocument page =
+        HtmlDocument::parse(QStringLiteral("<svg><title id=t></title><itle=\"a\" href=\"x"));
+    EXPECT_EQ(page.stopped_at(), std::nullopt);
+    EXPECT_TRUE(page.find_first("title", ElementCondition::attribute_equals("id", "t")));
+}
+
+TEST(HtmlDocumentTest, ParserStopsAtItsLimitsAndSaysWhich)
+{
+    const auto attributes = [](int count) {
+        QString element = QStringLiteral("<p");
+        for (int i = 0; i < count; ++i)
+            element += QStringLiteral(" a%1").arg(i);
+        return element + QStringLiteral(">x</p>");
+    };
+    // Formatting elements closed with their block stay active: each later run of text
+    // re-opens every one of them.
+    const auto formatting_reopened = [](int formatting, int blocks) {
+        QString page = QStringLiteral("<div>");
+        for (int i = 0; i < formatting; ++i)
+            page += QStringLiteral("<b id=%1>").arg(i);
+        return page + QStringLiteral("</div>") + QStringLiteral("<div>x</div>").repeated(blocks);
+    };
+    const auto html_tags = [](int count) {
+        QString tags;
+        for (int i = 0; i < count; ++i)
+            tags += QStringLiteral("<html a%1>").arg(i);
+        return tags;
+    };
+    struct Case {
+        const char *name;
+        QString html;
+        std::optional<ParseLimit> stopped_at;
+    };
+    // html and body count: 398 divs make a tree 400 elements deep.
+    const Case cases[] = {
+        {"398 nested elements", QStringLiteral("<div>").repeated(398), std::nullopt},
+        {"399 nested elements", QStringLiteral("<div>").repeated(399), ParseLimit::TreeDepth},
+        // Closing each form takes it off the parser's stack but leaves it around what
+        // follows: 300 rounds keep the stack at 302 but make the tree 602 deep.
+        {"forms closed around what was opened in them",
+         QStringLiteral("<form><div></form>").repeated(300), ParseLimit::TreeDepth},
+        {"deep in the middle, closed after",
+         QStringLiteral("<div>").repeated(500) + QStringLiteral("</div>").repeated(500)
+             + QStringLiteral("<p>after</p>"),
+         ParseLimit::TreeDepth},
+        {"an svg sprite of 10,001 self-closed paths",
+         QStringLiteral("<svg>") + QStringLiteral("<path d='M0 0'/>").repeated(10001)
+             + QStringLiteral("</svg>"),
+         std::nullopt},
+        {"400 attributes", attributes(400), std::nullopt},
+        {"401 attributes", attributes(401), ParseLimit::Attributes},
+        {"401 attributes merged from repeated html tags", html_tags(401), ParseLimit::Attributes},
+        {"400 attributes merged from repeated html tags", html_tags(400), std::nullopt},
+        // html, head and body are elements too.
+        {"499,997 elements", QStringLiteral("<br>").repeated(499997), std::nullopt},
+        {"499,998 elements", QStringLiteral("<br>").repeated(499998), ParseLimit::Elements},
+        {"formatting elements re-opened in every block", formatting_reopened(390, 2000),
+         ParseLimit::Elements},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HtmlDocument::parse(c.html).stopped_at(), c.stopped_at) << c.name;
 }

@@ -2,6 +2,7 @@
 
 #include "CourseSite.h"
 #include "QStringPrinter.h"
+#include "SilentPort.h"
 #include "UnacceptingPort.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ FetchLimits quick_limits()
     // Shorter than the stall limit, whose clock also runs while connecting.
     limits.connect_timeout = 200ms;
     limits.stall_timeout = 400ms;
+    limits.deadline = 1s;
     limits.max_redirects = 3;
     limits.max_body_bytes = 1024LL * 1024;
     return limits;
@@ -100,35 +102,53 @@ TEST(HttpClientTest, SlowButSteadyBodyIsNotAStall)
     EXPECT_EQ(http_get(site.url("/steady"), page_fields, quick_limits()).body, "steady body");
 }
 
+// Each way of getting no usable answer has its own reason for the user, and says whether
+// another try could get the answer.
 TEST(HttpClientTest, NetworkFaultsEndInFetchError)
 {
     CourseSite site;
     site.set_fault("/hang", Fault::never_answer());
     site.set_fault("/drip", Fault::drip("too slow", 800ms));
+    // Every byte comes well within the stall limit, the whole body not within the deadline.
+    site.set_fault("/trickle", Fault::drip(QByteArray(30, 'x'), 100ms));
     site.set_fault("/cut", Fault::cut_off("<html><body>half", 10000));
     site.set_fault("/loop", Fault::redirect_loop());
     site.set_fault("/huge", Fault::huge_body(2LL * 1024 * 1024));
     site.set_fault("/bomb", Fault::gzip_bomb(8LL * 1024 * 1024));
+    CannedAnswer not_gzip = CannedAnswer::html("<html>plain text</html>");
+    not_gzip.gzip_encoded = true;
+    site.set_answer("/not-gzip", not_gzip);
     const UnacceptingPort full_queue;
+    const SilentPort silent;
     const QString closed_port = [] {
         const CourseSite gone;
         return gone.base_url();
     }();
+    // A label longer than the 63 characters a host name may have: the resolver refuses it
+    // without asking the network.
+    const QString unknown_host = "http://" + QString(64, 'q') + ".invalid/";
 
     struct Case {
         QString url;
         QString reason;
+        FetchFailure failure;
     };
     const Case cases[] = {
-        {closed_port + "/", "无法连接服务器"},
-        {QStringLiteral("http://127.0.0.1:%1/").arg(full_queue.port()), "连接超时"},
-        {site.url("/hang"), "服务器长时间没有响应"},
-        {site.url("/drip"), "服务器长时间没有响应"},
-        {site.url("/cut"), "服务器在传输中断开了连接"},
-        {site.url("/loop"), "重定向次数过多"},
-        {site.url("/huge"), "页面内容超过 1 MiB"},
-        {site.url("/bomb"), "页面内容超过 1 MiB"},
-        {"ftp://127.0.0.1/file", "网址无效"},
+        {unknown_host, "找不到服务器", FetchFailure::NoAnswer},
+        {closed_port + "/", "无法连接服务器", FetchFailure::NoAnswer},
+        {QStringLiteral("http://127.0.0.1:%1/").arg(full_queue.port()), "连接超时",
+         FetchFailure::NoAnswer},
+        {site.url("/hang"), "服务器长时间没有响应", FetchFailure::NoAnswer},
+        {site.url("/drip"), "服务器长时间没有响应", FetchFailure::NoAnswer},
+        {site.url("/cut"), "服务器在传输中断开了连接", FetchFailure::NoAnswer},
+        {QStringLiteral("http://127.0.0.1:%1/").arg(silent.port()), "服务器没有返回任何内容",
+         FetchFailure::NoAnswer},
+        {site.url("/trickle"), "服务器1秒内没有传完页面", FetchFailure::WouldRepeat},
+        {site.url("/loop"), "重定向次数过多", FetchFailure::WouldRepeat},
+        {site.url("/huge"), "页面内容超过 1 MiB", FetchFailure::WouldRepeat},
+        {site.url("/bomb"), "页面内容超过 1 MiB", FetchFailure::WouldRepeat},
+        {site.url("/not-gzip"), "页面内容无法解压", FetchFailure::WouldRepeat},
+        {"ftp://127.0.0.1/file", "网址无效", FetchFailure::WouldRepeat},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url.toStdString());
@@ -138,6 +158,7 @@ TEST(HttpClientTest, NetworkFaultsEndInFetchError)
         } catch (const FetchError &error) {
             EXPECT_EQ(error.reason(), c.reason);
             EXPECT_EQ(error.url(), c.url);
+            EXPECT_EQ(error.failure(), c.failure);
         }
     }
 }

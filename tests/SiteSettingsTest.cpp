@@ -1,5 +1,6 @@
 #include "SiteSettings.h"
 #include "ConsoleCapture.h"
+#include "EnvironmentScope.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -14,29 +15,6 @@ namespace {
 
 const char course_variable[] = "QUORLEN_COURSE_SITE_BASE";
 const char video_variable[] = "QUORLEN_VIDEO_SERVICE_BASE";
-
-// Sets or clears an environment variable for one test and puts the old value back.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const char *name, const std::optional<QByteArray> &value)
-        : name_(name),
-          previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-        set(value);
-    }
-    ~EnvironmentScope() { set(previous_); }
-
-private:
-    void set(const std::optional<QByteArray> &value)
-    {
-        if (value)
-            qputenv(name_, *value);
-        else
-            qunsetenv(name_);
-    }
-    const char *name_;
-    std::optional<QByteArray> previous_;
-};
 
 TEST(SiteSettingsTest, EnvironmentThenIniFileThenBuildDefault)
 {

@@ -1,7 +1,5 @@
 #include "CourseLink.h"
 
-#include <limits>
-
 namespace course_link {
 
 QString clean_title(const QString &title)
@@ -32,30 +30,13 @@ std::optional<QString> course_id(const QString &href)
 
 std::optional<int> page_count(const QString &value)
 {
-    const QString number = value.trimmed();
-    int position = 0;
-    bool negative = false;
-    if (position < number.size()
-        && (number[position] == QLatin1Char('+') || number[position] == QLatin1Char('-'))) {
-        negative = number[position] == QLatin1Char('-');
-        ++position;
-    }
-    if (position == number.size())
+    // Qt's own conversion ignores white space around the number and takes an optional
+    // sign, ASCII digits only and nothing else; out-of-range numbers fail as well.
+    bool is_number = false;
+    const int count = value.toInt(&is_number, 10);
+    if (!is_number)
         return std::nullopt;
-
-    // Accumulated as a negative magnitude, so that the lowest int fits as well.
-    const qint64 lowest = std::numeric_limits<int>::min();
-    const qint64 limit = negative ? lowest : -qint64(std::numeric_limits<int>::max());
-    qint64 magnitude = 0;
-    for (; position < number.size(); ++position) {
-        const char16_t u = number[position].unicode();
-        if (u < '0' || u > '9')
-            return std::nullopt;
-        magnitude = magnitude * 10 - (u - '0');
-        if (magnitude < limit)
-            return std::nullopt;
-    }
-    return static_cast<int>(negative ? magnitude : -magnitude);
+    return count;
 }
 
 } // namespace course_link

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,24 @@ void for_each_descendant(const GumboNode *root, Visit visit)
         for (unsigned int i = children.length; i > 0; --i)
             pending.push_back(static_cast<const GumboNode *>(children.data[i - 1]));
     }
+}
+
+// The number of elements on the longest path from root down, root included.
+unsigned int tree_depth(const GumboNode *root)
+{
+    unsigned int deepest = 0;
+    std::vector<std::pair<const GumboNode *, unsigned int>> pending{{root, 1}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!is_element(node))
+            continue;
+        deepest = std::max(deepest, depth);
+        const GumboVector &children = node->v.element.children;
+        for (unsigned int i = 0; i < children.length; ++i)
+            pending.emplace_back(static_cast<const GumboNode *>(children.data[i]), depth + 1);
+    }
+    return deepest;
 }
 
 // Class names are separated by ASCII white space: space, TAB, LF, FF and CR.
@@ -194,11 +214,12 @@ struct HtmlDocument::Parsed {
     // Gumbo's tree points into this buffer (the source text of unknown tags).
     QByteArray utf8;
     GumboOutput *output = nullptr;
+    std::optional<ParseLimit> stopped_at;
 
     ~Parsed()
     {
         if (output)
-            gumbo_destroy_output(&document_parse_options(), output);
+            gumbo_destroy_output(output);
     }
 };
 
@@ -217,9 +238,26 @@ HtmlDocument HtmlDocument::parse_utf8(QByteArray html)
     HtmlDocument document;
     document.parsed_->utf8 = std::move(html);
     const QByteArray &utf8 = document.parsed_->utf8;
-    document.parsed_->output = gumbo_parse_with_options(&document_parse_options(), utf8.constData(),
-                                                        static_cast<size_t>(utf8.size()));
+    const GumboOptions &options = document_parse_options();
+    GumboOutput *output = document.parsed_->output =
+        gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (output->status == GUMBO_STATUS_TREE_TOO_DEEP)
+        document.parsed_->stopped_at = ParseLimit::TreeDepth;
+    else if (output->status == GUMBO_STATUS_TOO_MANY_ATTRIBUTES)
+        document.parsed_->stopped_at = ParseLimit::Attributes;
+    else if (output->status == GUMBO_STATUS_TOO_MANY_ELEMENTS)
+        document.parsed_->stopped_at = ParseLimit::Elements;
+    // The parser bounds its stack of open elements, but elements that leave the stack out of
+    // order (a form closed around what was opened in it) stay in the tree around what follows:
+    // the tree can grow about twice as deep. The depth limit holds for the tree itself.
+    else if (tree_depth(output->root) > options.max_tree_depth)
+        document.parsed_->stopped_at = ParseLimit::TreeDepth;
     return document;
+}
+
+std::optional<ParseLimit> HtmlDocument::stopped_at() const
+{
+    return parsed_->stopped_at;
 }
 
 std::optional<HtmlElement> HtmlDocument::find_first(const QString &tag,

@@ -52,6 +52,9 @@ private:
     QRegularExpression expression_;
 };
 
+// A parser limit (document_parse_options) that stopped the reading of a page before its end.
+enum class ParseLimit { TreeDepth, Attributes, Elements };
+
 // A leniently parsed HTML page: it rejects no input; tag and attribute names are matched
 // without regard to case.
 class HtmlDocument {
@@ -63,6 +66,10 @@ public:
     HtmlDocument(HtmlDocument &&) noexcept;
     HtmlDocument &operator=(HtmlDocument &&) noexcept;
     ~HtmlDocument();
+
+    // The limit the page went past, if any: the document then holds only the part of the
+    // page before it (or, for a tree that grew deeper than its stack, all of it).
+    std::optional<ParseLimit> stopped_at() const;
 
     std::optional<HtmlElement> find_first(const QString &tag,
                                           const ElementCondition &condition) const;

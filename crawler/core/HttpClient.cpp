@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "DurationText.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -61,33 +63,49 @@ QString size_text(qint64 bytes)
     return QStringLiteral("%1 字节").arg(bytes);
 }
 
-QString reason_for(CURLcode code, const char *curl_detail, const Transfer &transfer,
-                   const FetchLimits &limits)
+struct Failure {
+    QString reason;
+    FetchFailure kind;
+};
+
+Failure failure_for(CURLcode code, const char *curl_detail, const Transfer &transfer,
+                    const FetchLimits &limits, bool past_deadline)
 {
+    const auto no_answer = [](const QString &reason) {
+        return Failure{reason, FetchFailure::NoAnswer};
+    };
+    const auto would_repeat = [](const QString &reason) {
+        return Failure{reason, FetchFailure::WouldRepeat};
+    };
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return QStringLiteral("找不到服务器");
+        // A network that is down for a moment often shows first as a name not found.
+        return no_answer(QStringLiteral("找不到服务器"));
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("无法连接服务器");
+        return no_answer(QStringLiteral("无法连接服务器"));
     case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("连接超时");
+        // A server that answered, only too slowly, would be as slow again.
+        if (past_deadline)
+            return would_repeat(
+                QStringLiteral("服务器%1内没有传完页面").arg(duration_text(limits.deadline)));
+        return no_answer(QStringLiteral("连接超时"));
     case CURLE_TOO_MANY_REDIRECTS:
-        return QStringLiteral("重定向次数过多");
+        return would_repeat(QStringLiteral("重定向次数过多"));
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-        return QStringLiteral("服务器在传输中断开了连接");
+        return no_answer(QStringLiteral("服务器在传输中断开了连接"));
     case CURLE_GOT_NOTHING:
-        return QStringLiteral("服务器没有返回任何内容");
+        return no_answer(QStringLiteral("服务器没有返回任何内容"));
     case CURLE_BAD_CONTENT_ENCODING:
-        return QStringLiteral("页面内容无法解压");
+        return would_repeat(QStringLiteral("页面内容无法解压"));
     case CURLE_URL_MALFORMAT:
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return QStringLiteral("网址无效");
+        return would_repeat(QStringLiteral("网址无效"));
     case CURLE_WRITE_ERROR:
         if (transfer.over_limit)
-            return QStringLiteral("页面内容超过 ") + size_text(limits.max_body_bytes);
+            return would_repeat(QStringLiteral("页面内容超过 ") + size_text(limits.max_body_bytes));
         break;
     default:
         break;
@@ -95,8 +113,8 @@ QString reason_for(CURLcode code, const char *curl_detail, const Transfer &trans
     // The details quote the system's own messages, in its local 8-bit text: the ANSI code
     // page on Windows, the locale's encoding elsewhere.
     if (curl_detail[0] != '\0')
-        return QString::fromLocal8Bit(curl_detail);
-    return QString::fromUtf8(curl_easy_strerror(code));
+        return would_repeat(QString::fromLocal8Bit(curl_detail));
+    return would_repeat(QString::fromUtf8(curl_easy_strerror(code)));
 }
 
 void initialise_curl(const QString &url)
@@ -148,7 +166,8 @@ private:
 };
 
 // Runs the transfer on a multi handle of its own, so that the wait for data can be cut
-// short as soon as the server has been silent for longer than the stall limit.
+// short as soon as the server has been silent for longer than the stall limit. The
+// deadline of the whole fetch is curl's own timer, which also wakes the wait.
 CURLcode perform(CURL *easy, const Transfer &transfer, const FetchLimits &limits,
                  const QString &url)
 {
@@ -167,7 +186,7 @@ CURLcode perform(CURL *easy, const Transfer &transfer, const FetchLimits &limits
 
         const auto silent_for = Clock::now() - transfer.last_activity;
         if (silent_for >= limits.stall_timeout)
-            throw FetchError(url, QStringLiteral("服务器长时间没有响应"));
+            throw FetchError(url, QStringLiteral("服务器长时间没有响应"), FetchFailure::NoAnswer);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limits.stall_timeout
                                                                                 - silent_for);
         status = curl_multi_poll(multi.get(), nullptr, 0,
@@ -186,8 +205,8 @@ CURLcode perform(CURL *easy, const Transfer &transfer, const FetchLimits &limits
 
 } // namespace
 
-FetchError::FetchError(QString url, const QString &reason)
-    : std::runtime_error(reason.toStdString()), url_(std::move(url))
+FetchError::FetchError(QString url, const QString &reason, FetchFailure failure)
+    : std::runtime_error(reason.toStdString()), url_(std::move(url)), failure_(failure)
 {
 }
 
@@ -216,6 +235,7 @@ HttpResponse http_get(const QString &url, const HeaderFields &headers, const Fet
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(limits.connect_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, curl_detail);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
@@ -223,9 +243,16 @@ HttpResponse http_get(const QString &url, const HeaderFields &headers, const Fet
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
 
+    const Clock::time_point start = Clock::now();
     const CURLcode result = perform(handle, transfer, limits, url);
-    if (result != CURLE_OK)
-        throw FetchError(url, reason_for(result, curl_detail, transfer, limits));
+    if (result != CURLE_OK) {
+        // curl counts whole milliseconds and may end a fetch a fraction of one before the
+        // deadline; a connection time-out comes long before it.
+        const bool past_deadline =
+            Clock::now() - start >= limits.deadline - std::chrono::milliseconds(5);
+        const Failure failure = failure_for(result, curl_detail, transfer, limits, past_deadline);
+        throw FetchError(url, failure.reason, failure.kind);
+    }
 
     HttpResponse response;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);

@@ -14,6 +14,9 @@ struct FetchLimits {
     // The fetch fails when no byte arrives for this long; the clock starts with the fetch,
     // so it also bounds the wait for the connection.
     std::chrono::milliseconds stall_timeout{30000};
+    // The whole fetch, however steadily the bytes arrive: a server that sends a byte now and
+    // then must not hold the window for as long as it likes.
+    std::chrono::milliseconds deadline{120000};
     long max_redirects = 10;
     // Applies to the decompressed body.
     qint64 max_body_bytes = 64LL * 1024 * 1024;
@@ -24,16 +27,29 @@ struct HttpResponse {
     QByteArray body; // decompressed
 };
 
+// Why a fetch failed, as far as trying it again is concerned.
+enum class FetchFailure {
+    // No answer came whole: no connection, a reset, a time-out, a stall, a body cut short.
+    // The next try may well get it.
+    NoAnswer,
+    // Another try would meet the same: a bad address, a limit passed, an answer that
+    // cannot be read.
+    WouldRepeat,
+};
+
 // A fetch that got no usable answer; what() is a short reason for the user, in Chinese
 // ("无法连接服务器", "服务器长时间没有响应", ...).
 class FetchError : public std::runtime_error {
 public:
-    FetchError(QString url, const QString &reason);
+    FetchError(QString url, const QString &reason,
+               FetchFailure failure = FetchFailure::WouldRepeat);
     const QString &url() const { return url_; }
     QString reason() const { return QString::fromUtf8(what()); }
+    FetchFailure failure() const { return failure_; }
 
 private:
     QString url_;
+    FetchFailure failure_;
 };
 
 using HeaderFields = QList<QPair<QByteArray, QByteArray>>;

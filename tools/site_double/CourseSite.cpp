@@ -62,7 +62,7 @@ struct CourseSite::Server {
     using Reply = std::variant<CannedAnswer, Fault>;
 
     void serve(const httplib::Request &request, httplib::Response &response);
-    Reply reply_for(const QString &target) const;
+    Reply reply_for(const QString &target);
 
     httplib::Server http;
     std::thread listener;
@@ -74,25 +74,36 @@ struct CourseSite::Server {
     Catalog catalog{QString()};
     QHash<QString, CannedAnswer> answers;
     QHash<QString, Fault> faults;
+    QHash<QString, Fault> faults_once;
+    QHash<QString, std::function<void()>> request_actions;
     QVector<LoggedRequest> log;
 };
 
 void CourseSite::Server::serve(const httplib::Request &request, httplib::Response &response)
 {
     const LoggedRequest entry = logged(request);
+    std::function<void()> action;
     Reply reply = [&] {
         std::lock_guard<std::mutex> lock(mutex);
         log.append(entry);
+        action = request_actions.value(entry.target);
         return reply_for(entry.target);
     }();
+    if (action)
+        action();
     if (const Fault *fault = std::get_if<Fault>(&reply))
         write_fault(response, *fault, request.target, stop);
     else
         write_answer(response, std::get<CannedAnswer>(reply));
 }
 
-CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target) const
+CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target)
 {
+    if (const auto fault = faults_once.find(target); fault != faults_once.end()) {
+        const Fault once = *fault;
+        faults_once.erase(fault);
+        return once;
+    }
     if (const auto fault = faults.constFind(target); fault != faults.cend())
         return *fault;
     if (const auto answer = answers.constFind(target); answer != answers.cend())
@@ -239,11 +250,24 @@ void CourseSite::set_fault(const QString &target, const Fault &fault)
     server_->faults.insert(target, fault);
 }
 
+void CourseSite::set_fault_once(const QString &target, const Fault &fault)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->faults_once.insert(target, fault);
+}
+
 void CourseSite::clear_target(const QString &target)
 {
     std::lock_guard<std::mutex> lock(server_->mutex);
     server_->answers.remove(target);
     server_->faults.remove(target);
+    server_->faults_once.remove(target);
+}
+
+void CourseSite::on_request(const QString &target, std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->request_actions.insert(target, std::move(action));
 }
 
 QVector<LoggedRequest> CourseSite::requests() const

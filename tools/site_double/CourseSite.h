@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,7 +36,7 @@ struct LoggedRequest {
 // from any thread.
 //
 // For a request target (path and query as sent) it answers, first match wins:
-//   1. a fault set with set_fault;
+//   1. a fault set with set_fault, or with set_fault_once for the first request only;
 //   2. a canned answer set with set_answer or override_course;
 //   3. the catalog: "/Course/Index", the list pages of every subject (an unknown subject is
 //      an empty one), the course page, play page, video information and video file of every
@@ -78,8 +79,16 @@ public:
     void set_answer(const QString &target, const CannedAnswer &answer);
     void override_course(const QString &course_id, CoursePiece piece, const CannedAnswer &answer);
     void set_fault(const QString &target, const Fault &fault);
+    // The fault meets the next request for target only; later requests get the answer
+    // the target had before, as after a connection lost once.
+    void set_fault_once(const QString &target, const Fault &fault);
     // Removes the answer and the fault set for target; the catalog answers again.
     void clear_target(const QString &target);
+
+    // Runs action on the double's own thread each time a request for target arrives, before
+    // it is answered: the client is still waiting then, so the action happens between two
+    // steps of the client, such as two fetches.
+    void on_request(const QString &target, std::function<void()> action);
 
     // Request log, in order of arrival.
     QVector<LoggedRequest> requests() const;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "LoopbackSocket.h"
+
 #include <QtGlobal>
 
-#include <cstdint>
 #include <vector>
 
 // A loopback port whose listener never accepts and whose queue is full, so that a further
@@ -17,10 +18,7 @@ public:
     quint16 port() const { return port_; }
 
 private:
-    // A socket handle as the system has it: an unsigned pointer-sized number on Windows.
-    using Socket = std::uintptr_t;
-
-    Socket listener_;
-    std::vector<Socket> fillers_;
+    loopback_socket::Socket listener_;
+    std::vector<loopback_socket::Socket> fillers_;
     quint16 port_ = 0;
 };

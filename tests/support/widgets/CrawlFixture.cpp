@@ -1,7 +1,6 @@
 #include "CrawlFixture.h"
 
 #include "IdmDown.h"
-#include "SiteSettings.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,18 +11,15 @@ const char standin_log_variable[] = "QUORLEN_IDM_STANDIN_LOG";
 }
 
 CrawlFixture::CrawlFixture()
+    : previous_settings_(SiteSettings::current()),
+      standin_log_(standin_log_variable, log_folder_.filePath("standin.jsonl").toUtf8())
 {
     SiteSettings::set_current({site.base_url(), site.base_url()});
-    previous_log_variable_ = qgetenv(standin_log_variable);
-    qputenv(standin_log_variable, log_folder_.filePath("standin.jsonl").toUtf8());
 }
 
 CrawlFixture::~CrawlFixture()
 {
-    if (previous_log_variable_.isEmpty())
-        qunsetenv(standin_log_variable);
-    else
-        qputenv(standin_log_variable, previous_log_variable_);
+    SiteSettings::set_current(previous_settings_);
 }
 
 QString CrawlFixture::idm_standin()
@@ -36,7 +32,10 @@ void CrawlFixture::speed_up(IdmDown &dispatcher)
     FetchLimits limits;
     limits.connect_timeout = std::chrono::milliseconds(2000);
     limits.stall_timeout = std::chrono::milliseconds(500);
+    // Far above what any fetch of the tests takes, also under the sanitizers.
+    limits.deadline = std::chrono::milliseconds(20000);
     dispatcher.set_fetch_limits(limits);
+    dispatcher.set_retry_policy({{std::chrono::milliseconds(1), std::chrono::milliseconds(3)}});
     dispatcher.set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
 }
 

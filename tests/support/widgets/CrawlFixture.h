@@ -2,7 +2,9 @@
 
 #include "ConsoleCapture.h"
 #include "CourseSite.h"
+#include "EnvironmentScope.h"
 #include "ModalAnswerer.h"
+#include "SiteSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,8 @@ class IdmDown;
 // Everything a crawl meets from outside, for the dispatcher's and the run's tests: the
 // course-site double (configured as both site addresses), a save folder of its own, the
 // IDM stand-in logging its argument lists, the console captured, and every modal box
-// answered (OK unless a test says otherwise).
+// answered (OK unless a test says otherwise). The process-wide site settings and the
+// stand-in's log variable are put back as they were when the fixture ends.
 class CrawlFixture : public ::testing::Test {
 protected:
     CrawlFixture();
@@ -24,7 +27,8 @@ protected:
 
     // The stand-in program, named IDMan.exe as the window's picker requires.
     static QString idm_standin();
-    // Short time-outs and no pauses, so that failures and hand-offs take milliseconds.
+    // Short time-outs and pauses, so that failures, retries and hand-offs take
+    // milliseconds.
     static void speed_up(IdmDown &dispatcher);
 
     QString save_folder() const { return save_root_.path(); }
@@ -38,7 +42,8 @@ protected:
     ModalAnswerer answerer;
 
 private:
+    SiteSettings previous_settings_;
     QTemporaryDir save_root_;
     QTemporaryDir log_folder_;
-    QByteArray previous_log_variable_;
+    EnvironmentScope standin_log_;
 };

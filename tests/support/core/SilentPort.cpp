@@ -1,0 +1,44 @@
+#include "SilentPort.h"
+
+#include <QByteArray>
+
+using namespace loopback_socket;
+
+SilentPort::SilentPort() : listener_(open_tcp())
+{
+    port_ = listen(listener_, 4);
+    server_ = std::thread([this] { serve(); });
+}
+
+SilentPort::~SilentPort()
+{
+    stopping_ = true;
+    // A connection of its own wakes the server from accept().
+    const Socket wake = open_tcp();
+    connect(wake, port_);
+    server_.join();
+    close(wake);
+    close(listener_);
+}
+
+void SilentPort::serve()
+{
+    for (;;) {
+        const Socket connection = accept(listener_);
+        if (stopping_) {
+            close(connection);
+            return;
+        }
+        // The request is read to the end of its head: closing with unread bytes would
+        // reset the connection instead of ending it.
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const long count = receive(connection, buffer, sizeof buffer);
+            if (count <= 0)
+                break;
+            request.append(buffer, static_cast<int>(count));
+        }
+        close(connection);
+    }
+}
