@@ -289,6 +289,10 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
 
     const CourseOutcome first =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    // The next course's start finds the file there and ends when its download is done, as
+    // IDMan.exe does beside a running IDM; it gets the program's own notice delay, since
+    // starting a process alone may take longer than the short one (under Wine, say).
+    dispatcher.set_download_manager_notice_delay(std::chrono::seconds(15));
     const CourseOutcome second =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
     releaser.join();
@@ -298,8 +302,6 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     EXPECT_EQ(first, CourseOutcome::HandedOff);
     EXPECT_EQ(second, CourseOutcome::HandedOff);
     EXPECT_TRUE(answerer.boxes().isEmpty());
-    // The second start finds the file there and ends at once, as IDMan.exe does beside a
-    // running IDM.
     EXPECT_EQ(console.lines(),
               QStringList({"开始写入爬取记录：", title + "C1", waiting_line, "开始写入爬取记录：",
                            "第2课C2"}));

@@ -43,9 +43,12 @@ protected:
         GetConsoleMode(input, &mode);
         SetConsoleMode(input, mode | ENABLE_QUICK_EDIT_MODE | ENABLE_EXTENDED_FLAGS);
         CloseHandle(input);
-        ASSERT_TRUE(quick_edit_on()) << "this console has no QuickEdit mode to switch off";
+        // Wine's console has no QuickEdit mode: there only the code page can be seen.
+        has_quick_edit = quick_edit_on();
     }
     void TearDown() override { FreeConsole(); }
+
+    bool has_quick_edit = false;
 };
 
 // As a double click gives it: the program alone on its console.
@@ -54,6 +57,8 @@ TEST_F(ProgressConsoleTest, OwnConsoleShowsUtf8AndLetsNoClickHoldTheProgram)
     prepare_progress_console();
 
     EXPECT_EQ(GetConsoleOutputCP(), static_cast<UINT>(CP_UTF8));
+    if (!has_quick_edit)
+        GTEST_SKIP() << "this console has no QuickEdit mode (Wine's has none)";
     EXPECT_FALSE(quick_edit_on());
 }
 
@@ -78,10 +83,13 @@ TEST_F(ProgressConsoleTest, SharedConsoleKeepsQuickEditAndGetsItsCodePageBack)
     ASSERT_EQ(waited, WAIT_OBJECT_0);
     ASSERT_EQ(exit_code, 0u);
 
+    // While it ran: UTF-8, and QuickEdit as the user had it.
     QFile seen(report);
     ASSERT_TRUE(seen.open(QIODevice::ReadOnly));
-    EXPECT_EQ(seen.readAll(), QByteArray("65001 1"));
+    EXPECT_EQ(seen.readAll(), has_quick_edit ? QByteArray("65001 1") : QByteArray("65001 0"));
     EXPECT_EQ(GetConsoleOutputCP(), users_code_page);
+    if (!has_quick_edit)
+        GTEST_SKIP() << "this console has no QuickEdit mode (Wine's has none)";
     EXPECT_TRUE(quick_edit_on());
 }
 
