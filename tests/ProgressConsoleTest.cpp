@@ -38,6 +38,8 @@ protected:
         if (!AllocConsole())
             GTEST_SKIP() << "no console can be made here (error " << GetLastError() << ")";
         SetConsoleOutputCP(users_code_page);
+        if (GetConsoleOutputCP() != users_code_page)
+            GTEST_SKIP() << "this console takes no code page (Wine's headless one does not)";
         const HANDLE input = console_input();
         DWORD mode = 0;
         GetConsoleMode(input, &mode);
