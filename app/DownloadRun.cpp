@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -48,6 +50,17 @@ void Quorlen::download()
     if (list_select.isEmpty()) {
         QMessageBox::information(btn_down, QStringLiteral("提示"),
                                  QStringLiteral("没有课程可下载，请选择。  "));
+        return;
+    }
+    // A build made without the course site's address leaves it to the user's quorlen.ini.
+    if (!SiteSettings::current().names_a_site()) {
+        QMessageBox::information(
+            btn_down, QStringLiteral("提示"),
+            QStringLiteral("还没有设置课程网站的网址，Quorlen 不知道去哪里下载。\n"
+                           "请用记事本打开 %1，在“course_site_base=”和“video_service_base=”"
+                           "后面填上学校给的网址，保存后重新打开 Quorlen。")
+                .arg(QDir::toNativeSeparators(
+                    SiteSettings::ini_path(QCoreApplication::applicationDirPath()))));
         return;
     }
 

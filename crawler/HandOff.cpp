@@ -1,9 +1,11 @@
 // Resolving a course to its video and handing the video to the download manager.
 #include "IdmDown.h"
 
+#include "Console.h"
 #include "ProgramStartFailure.h"
 #include "SiteAddresses.h"
 #include "SiteSettings.h"
+#include "VideoFileName.h"
 #include "VideoLocation.h"
 
 #include <QProcess>
@@ -13,20 +15,9 @@ namespace {
 
 const QString no_play_link = QStringLiteral("抱歉没找到视频播放链接。");
 const QString no_download_link = QStringLiteral("抱歉没找到下载链接。");
-
-// The file name must keep the video inside the subject folder, whatever the title says.
-// Windows allows a few more characters in no file name at all (and a ':' would hide the
-// video in a stream of another file), so there they go the same way.
-QString file_name_for(const QString &title)
-{
-    QString name = title;
-    name.replace('/', '_').replace('\\', '_');
-#ifdef Q_OS_WIN
-    for (const QChar forbidden : QStringLiteral(":*?\"<>|"))
-        name.replace(forbidden, '_');
-#endif
-    return name + QStringLiteral(".mp4");
-}
+const QString waiting_for_download_manager = QStringLiteral(
+    "正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。IDM 要在开始爬取之前打开；"
+    "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。");
 
 void pause(std::chrono::milliseconds duration)
 {
@@ -91,7 +82,7 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
     download_manager.start(idm,
                            {QStringLiteral("/d"), mp4_address, QStringLiteral("/p"), path,
-                            QStringLiteral("/f"), file_name_for(title), QStringLiteral("/n"),
+                            QStringLiteral("/f"), video_file_name(title), QStringLiteral("/n"),
                             QStringLiteral("/a")});
     if (!download_manager.waitForStarted(-1)) {
         show_information(QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
@@ -112,8 +103,14 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
                 .arg(record_path());
         every_further_course_would_fail = true;
     }
-    // Its exit status says nothing the program acts on.
-    download_manager.waitForFinished(-1);
+    // IDMan.exe hands the video to the running IDM and ends. Started while IDM is not
+    // running, it is IDM itself and does not end: the user learns why nothing moves. Its exit
+    // status says nothing the program acts on.
+    if (!download_manager.waitForFinished(static_cast<int>(download_manager_notice_delay.count()))
+        && download_manager.state() != QProcess::NotRunning) {
+        console::write_line(waiting_for_download_manager);
+        download_manager.waitForFinished(-1);
+    }
     pause(pause_after_end);
     if (record_failure)
         show_information(*record_failure);

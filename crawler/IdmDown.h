@@ -101,6 +101,10 @@ public:
     void set_retry_policy(const RetryPolicy &policy) { retry_policy = policy; }
     void set_hand_off_pauses(std::chrono::milliseconds before_start,
                              std::chrono::milliseconds after_end);
+    void set_download_manager_notice_delay(std::chrono::milliseconds delay)
+    {
+        download_manager_notice_delay = delay;
+    }
 
 private:
     void read_list_pages(CourseDictionary &dict_course, const QString &url, int p);
@@ -125,4 +129,7 @@ private:
     // hand-off into its queue before the next one arrives.
     std::chrono::milliseconds pause_before_start{200};
     std::chrono::milliseconds pause_after_end{1000};
+    // How long the download manager may run before the console says that the run waits for
+    // it: well past the moment at which IDMan.exe has passed a video on to a running IDM.
+    std::chrono::milliseconds download_manager_notice_delay{15000};
 };

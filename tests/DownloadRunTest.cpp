@@ -1,5 +1,6 @@
 #include "QStringPrinter.h"
 #include "RunFixture.h"
+#include "SiteSettings.h"
 #include "TextMode.h"
 
 #include <QApplication>
@@ -103,6 +104,42 @@ TEST_F(DownloadRunTest, StartIsRefusedWithoutDownloadManagerOrSubject)
     EXPECT_EQ(answerer.box_texts(),
               QStringList({"前先选择IDM下载器。   ", "没有课程可下载，请选择。  "}));
     for (const ShownBox &box : answerer.boxes()) {
+        EXPECT_EQ(box.title, "提示");
+        EXPECT_EQ(box.parent, window.btn_down);
+    }
+    EXPECT_TRUE(console.lines().isEmpty());
+    EXPECT_TRUE(QDir(save_folder()).isEmpty());
+    EXPECT_EQ(window.down, nullptr);
+    EXPECT_TRUE(site.requests().isEmpty());
+}
+
+// A build made without the course site's address, and no quorlen.ini that names it.
+TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
+{
+    const QString ini_path =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/quorlen.ini");
+    const struct {
+        const char *name;
+        SiteSettings settings;
+    } cases[] = {
+        {"neither address", {"", ""}},
+        {"no course site", {"", site.base_url()}},
+        {"no video service", {site.base_url(), ""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SiteSettings::set_current(c.settings);
+        choose(window.radio_3, {window.cb_sx});
+        const int boxes_before = answerer.boxes().size();
+
+        window.btn_down->click();
+
+        ASSERT_EQ(answerer.boxes().size(), boxes_before + 1);
+        const ShownBox &box = answerer.boxes().last();
+        EXPECT_EQ(box.text,
+                  "还没有设置课程网站的网址，Quorlen 不知道去哪里下载。\n请用记事本打开 " + ini_path
+                      + "，在“course_site_base=”和“video_service_base=”后面填上学校给的网"
+                        "址，保存后重新打开 Quorlen。");
         EXPECT_EQ(box.title, "提示");
         EXPECT_EQ(box.parent, window.btn_down);
     }

@@ -8,8 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 using site_double::CannedAnswer;
 using site_double::CoursePiece;
@@ -70,23 +75,35 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
 }
 
 // Whatever a title holds, the video lands in the subject folder under a name the system
-// accepts; Windows accepts fewer characters than Linux.
+// accepts, and the record keeps the title as read. The rules themselves are tested with the
+// file name; these are the titles that the file system itself would refuse.
 TEST_F(HandOffTest, VideoLandsInTheSubjectFolderWhateverTheTitle)
 {
+    // 120 characters, 360 bytes of UTF-8.
+    const QString long_title = QString(120, QChar(0x8bfe));
     const struct {
         QString title;
         QString file_name;
     } cases[] = {
+        {"a\\b\x01"
+         "c",
+         "a_b_c.mp4"},
 #ifdef Q_OS_WIN
-        {"a\\b:c..", "a_b_c...mp4"},
+        {long_title, long_title + ".mp4"},
+        {"a:b..", "a_b.mp4"},
         {"?*?", "___.mp4"},
-        {"<第2课> \"春\" | 夏", "_第2课_ _春_ _ 夏.mp4"},
+        {"<第2课> \"春\" | 夏 ", "_第2课_ _春_ _ 夏.mp4"},
+        {"con", "_con.mp4"},
+        {"LPT1.第3课", "_LPT1.第3课.mp4"},
 #else
-        {"a\\b:c..", "a_b:c...mp4"},
+        {long_title, long_title.left(83) + ".mp4"},
+        {"a:b..", "a:b...mp4"},
         {"?*?", "?*?.mp4"},
-        {"<第2课> \"春\" | 夏", "<第2课> \"春\" | 夏.mp4"},
+        {"<第2课> \"春\" | 夏 ", "<第2课> \"春\" | 夏 .mp4"},
+        {"con", "con.mp4"},
 #endif
     };
+    QByteArray expected_record;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", c.title, folder);
@@ -95,8 +112,10 @@ TEST_F(HandOffTest, VideoLandsInTheSubjectFolderWhateverTheTitle)
         QFile video(folder + "/" + c.file_name);
         ASSERT_TRUE(video.open(QIODevice::ReadOnly));
         EXPECT_EQ(video.readAll(), QByteArray("lesson video"));
+        expected_record += text_mode((c.title + "C1\n").toUtf8());
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(record(), expected_record);
 }
 
 TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
@@ -231,6 +250,62 @@ TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
     EXPECT_TRUE(answerer.boxes().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
     EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
+}
+
+// IDMan.exe started while IDM is not running is IDM itself and keeps running: the console
+// says once that the run waits for it, and the run goes on when it ends.
+TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine)
+{
+    const QString waiting_line =
+        "正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。IDM 要在开始爬取之前打开；"
+        "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。";
+    const std::chrono::milliseconds notice_delay(50);
+    dispatcher.set_download_manager_notice_delay(notice_delay);
+    site.add_subject("G", "T", {{{"C2", "第2课", {}}}});
+    QTemporaryDir release_folder;
+    const QString release_file = release_folder.filePath("release");
+    qputenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL", QFile::encodeName(release_file));
+
+    // The stand-in is let go a good many notice delays after the line, which a repeated line
+    // would show; without the line at all, much later, so that the test ends.
+    std::mutex mutex;
+    std::condition_variable line_written;
+    bool waiting = false;
+    std::thread releaser([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (line_written.wait_for(lock, std::chrono::seconds(20), [&] { return waiting; }))
+            std::this_thread::sleep_for(notice_delay * 10);
+        QFile(release_file).open(QIODevice::WriteOnly);
+    });
+    const console::Sink capture = console::set_sink(nullptr);
+    console::set_sink([&](const QByteArray &line) {
+        capture(line);
+        if (line.startsWith(waiting_line.section("：", 0, 0).toUtf8())) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            waiting = true;
+            line_written.notify_one();
+        }
+    });
+
+    const CourseOutcome first =
+        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    // The next course's start finds the file there and ends when its download is done, as
+    // IDMan.exe does beside a running IDM; it gets the program's own notice delay, since
+    // starting a process alone may take longer than the short one (under Wine, say).
+    dispatcher.set_download_manager_notice_delay(std::chrono::seconds(15));
+    const CourseOutcome second =
+        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
+    releaser.join();
+    console::set_sink(capture);
+    qunsetenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL");
+
+    EXPECT_EQ(first, CourseOutcome::HandedOff);
+    EXPECT_EQ(second, CourseOutcome::HandedOff);
+    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_EQ(console.lines(),
+              QStringList({"开始写入爬取记录：", title + "C1", waiting_line, "开始写入爬取记录：",
+                           "第2课C2"}));
+    EXPECT_EQ(standin_calls().size(), 2);
 }
 
 TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -37,6 +38,9 @@ TEST(SiteSettingsTest, EnvironmentThenIniFileThenBuildDefault)
          "course_site_base=http://ini-course\n", "http://ini-course", DEFAULT_VIDEO_SERVICE_BASE},
         {"nothing set", std::nullopt, std::nullopt, std::nullopt, DEFAULT_COURSE_SITE_BASE,
          DEFAULT_VIDEO_SERVICE_BASE},
+        {"empty values count as none", "", " ",
+         "course_site_base=\nvideo_service_base=http://ini-video\n", DEFAULT_COURSE_SITE_BASE,
+         "http://ini-video"},
     };
     for (const auto &c : cases) {
         QTemporaryDir folder;
@@ -67,6 +71,17 @@ TEST(SiteSettingsTest, TrailingSlashIsRemovedOnceWithAWarning)
     EXPECT_EQ(settings.video_service_base, "http://video.example");
     EXPECT_EQ(console.lines(),
               QStringList{"设置 course_site_base 末尾的“/”已去掉：http://site.example/"});
+}
+
+// The quorlen.ini of a build without a course site: the user fills in the two keys, and
+// the explanations around them are comments, which the program does not take for settings.
+TEST(SiteSettingsTest, PackedIniFileHoldsTheTwoKeysEmpty)
+{
+    QSettings ini(QStringLiteral(PACKED_INI_FILE), QSettings::IniFormat);
+    EXPECT_EQ(ini.status(), QSettings::NoError);
+    EXPECT_EQ(ini.allKeys(), QStringList({"course_site_base", "video_service_base"}));
+    for (const QString &key : ini.allKeys())
+        EXPECT_EQ(ini.value(key).toString(), "") << key.toStdString();
 }
 
 } // namespace

@@ -4,3 +4,16 @@ quorlen_add_widgets_test(window_test
     PickersTest.cpp
     SelectionTest.cpp
     LIBS quorlen_app quorlen_completion_plain Qt5::Test)
+
+# The window at Windows' display scaling: 100 %, 125 %, 150 % and 200 %, each a run of its own
+# (the dpi is fixed before the application object exists). The layout's own tests run there
+# too: its geometry is in the layout's pixels at any scaling.
+add_executable(scaled_window_test ScaledWindowTest.cpp WindowLayoutTest.cpp)
+target_link_libraries(scaled_window_test PRIVATE
+    quorlen_test_main_scaled_widgets quorlen_test_leak_suppressions quorlen_test_support_widgets
+    quorlen_app quorlen_completion_plain Qt5::Test)
+foreach(dpi 96 120 144 192)
+    gtest_discover_tests(scaled_window_test TEST_SUFFIX "/${dpi}dpi"
+        PROPERTIES ENVIRONMENT "QT_FONT_DPI=${dpi}" TIMEOUT ${QUORLEN_TEST_TIMEOUT}
+        DISCOVERY_TIMEOUT 30)
+endforeach()

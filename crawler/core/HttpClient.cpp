@@ -110,8 +110,10 @@ Failure failure_for(CURLcode code, const char *curl_detail, const Transfer &tran
     default:
         break;
     }
+    // The details quote the system's own messages, in its local 8-bit text: the ANSI code
+    // page on Windows, the locale's encoding elsewhere.
     if (curl_detail[0] != '\0')
-        return would_repeat(QString::fromUtf8(curl_detail));
+        return would_repeat(QString::fromLocal8Bit(curl_detail));
     return would_repeat(QString::fromUtf8(curl_easy_strerror(code)));
 }
 

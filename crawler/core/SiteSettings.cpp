@@ -11,15 +11,10 @@ namespace {
 QString read_setting(const char *environment_variable, const QString &key, const QString &ini_path,
                      const QString &build_default)
 {
-    QString value;
-    if (qEnvironmentVariableIsSet(environment_variable))
-        value = qEnvironmentVariable(environment_variable).trimmed();
-    else if (QFileInfo::exists(ini_path))
-        value = QSettings(ini_path, QSettings::IniFormat)
-                    .value(key, build_default)
-                    .toString()
-                    .trimmed();
-    else
+    QString value = qEnvironmentVariable(environment_variable).trimmed();
+    if (value.isEmpty() && QFileInfo::exists(ini_path))
+        value = QSettings(ini_path, QSettings::IniFormat).value(key).toString().trimmed();
+    if (value.isEmpty())
         value = build_default;
 
     if (value.endsWith('/')) {
@@ -40,11 +35,16 @@ SiteSettings &process_settings()
 
 SiteSettings SiteSettings::load(const QString &ini_folder)
 {
-    const QString ini_path = QDir(ini_folder).filePath(QStringLiteral("quorlen.ini"));
+    const QString ini_path = SiteSettings::ini_path(ini_folder);
     return {read_setting("QUORLEN_COURSE_SITE_BASE", QStringLiteral("course_site_base"), ini_path,
                          QStringLiteral(QUORLEN_DEFAULT_COURSE_SITE_BASE)),
             read_setting("QUORLEN_VIDEO_SERVICE_BASE", QStringLiteral("video_service_base"),
                          ini_path, QStringLiteral(QUORLEN_DEFAULT_VIDEO_SERVICE_BASE))};
+}
+
+QString SiteSettings::ini_path(const QString &ini_folder)
+{
+    return QDir(ini_folder).filePath(QStringLiteral("quorlen.ini"));
 }
 
 const SiteSettings &SiteSettings::current()

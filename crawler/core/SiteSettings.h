@@ -10,9 +10,18 @@ struct SiteSettings {
 
     // Reads each address from the environment (QUORLEN_COURSE_SITE_BASE,
     // QUORLEN_VIDEO_SERVICE_BASE), else from quorlen.ini in ini_folder (keys
-    // course_site_base, video_service_base), else from the build's default. A trailing "/"
-    // is removed once, with a console warning.
+    // course_site_base, video_service_base), else from the build's default; an empty value
+    // counts as none. A trailing "/" is removed once, with a console warning.
     static SiteSettings load(const QString &ini_folder);
+    // The file in ini_folder where a user names the addresses.
+    static QString ini_path(const QString &ini_folder);
+
+    // A build made without a course site knows none until the user names one; nothing can
+    // be fetched without both addresses.
+    bool names_a_site() const
+    {
+        return !course_site_base.isEmpty() && !video_service_base.isEmpty();
+    }
 
     // The settings of this process: the build's defaults until set_current is called.
     static const SiteSettings &current();

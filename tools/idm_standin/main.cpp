@@ -3,10 +3,13 @@
 // Environment, for tests:
 //   QUORLEN_IDM_STANDIN_LOG        a file to which the argument list is first appended as
 //                                  one JSON array line;
-//   QUORLEN_IDM_STANDIN_EXIT_CODE  the exit code after a successful download.
+//   QUORLEN_IDM_STANDIN_EXIT_CODE  the exit code after a successful download;
+//   QUORLEN_IDM_STANDIN_HOLD_UNTIL a file: after the download, the stand-in keeps running
+//                                  until it exists, as IDM does when it was not running.
 #include "ArgumentLog.h"
 #include "CommandLine.h"
 #include "FileDownload.h"
+#include "HoldUntil.h"
 #include "IdmArguments.h"
 
 #include <cstdlib>
@@ -49,6 +52,8 @@ int main(int argc, char **argv)
 
         std::cout << "IDMan stand-in: saved " << request.url << " to " << path << " (" << size
                   << " bytes)" << std::endl;
+        if (const char *release_file = std::getenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL"))
+            hold_until_file_exists(release_file);
         return exit_code;
     } catch (const std::exception &error) {
         std::cerr << "IDMan stand-in: " << error.what() << std::endl;
