@@ -14,6 +14,10 @@
 #include <functional>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using site_double::CourseSite;
 
 namespace {
@@ -303,6 +307,22 @@ public:
     using CrawlFixture::site;
 
     QString record_path() const { return save_folder() + "/ydown.txt"; }
+#ifdef Q_OS_WIN
+    bool hold_record_against_writers()
+    {
+        held_record = CreateFileW(
+            reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(record_path()).utf16()),
+            GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        return held_record != INVALID_HANDLE_VALUE;
+    }
+    ~RecordRefusalTest() override
+    {
+        if (held_record != INVALID_HANDLE_VALUE)
+            CloseHandle(held_record);
+    }
+    HANDLE held_record = INVALID_HANDLE_VALUE;
+#endif
     bool replace_record_by_link_to(const QString &target) const
     {
         QFile::remove(record_path());
@@ -331,10 +351,10 @@ const RecordRefusal record_refusals[] = {
     {"before_the_download_manager_starts",
      [](RecordRefusalTest &t) -> std::optional<QString> {
 #ifdef Q_OS_WIN
-         // Not even an administrator may open a file marked read-only for writing.
-         QFile record(t.record_path());
-         if (!record.open(QIODevice::WriteOnly) || !record.setPermissions(QFile::ReadOwner))
-             return QString("the record cannot be marked read-only");
+         // Held open by another program that lets others read it but not write: no user,
+         // an administrator included, may open it for writing then.
+         if (!t.hold_record_against_writers())
+             return QString("the record cannot be held open");
 #else
          // Anyone may read it, and nobody, root included, may open it for writing.
          const QString read_only = "/proc/sys/kernel/osrelease";

@@ -468,7 +468,7 @@ const FaultCase cases[] = {
      [](FaultMatrixTest &t) {
          const QString maths_folder = t.save_folder() + "/三年级/数学";
 #ifdef Q_OS_WIN
-         const QString colon_title = "a_b_c...mp4";
+         const QString colon_title = "a_b_c.mp4"; // and no trailing dots
 #else
          const QString colon_title = "a_b:c...mp4";
 #endif
