@@ -36,6 +36,16 @@ protected:
         site.add_subject(grade7, chinese, {{{"Q1", "七年级语文", {}}}});
     }
 
+    // A refused start writes no line, makes no folder, starts no dispatcher and fetches
+    // nothing.
+    void expect_start_refused_before_anything_happened() const
+    {
+        EXPECT_TRUE(console.lines().isEmpty());
+        EXPECT_TRUE(QDir(save_folder()).isEmpty());
+        EXPECT_EQ(window.down, nullptr);
+        EXPECT_TRUE(site.requests().isEmpty());
+    }
+
     QStringList files_in(const QString &folder) const
     {
         return QDir(save_folder() + "/" + folder).entryList(QDir::Files, QDir::Name);
@@ -111,10 +121,7 @@ TEST_F(DownloadRunTest, StartIsRefusedWithoutDownloadManagerOrSubject)
         EXPECT_EQ(box.title, "提示");
         EXPECT_EQ(box.parent, window.btn_down);
     }
-    EXPECT_TRUE(console.lines().isEmpty());
-    EXPECT_TRUE(QDir(save_folder()).isEmpty());
-    EXPECT_EQ(window.down, nullptr);
-    EXPECT_TRUE(site.requests().isEmpty());
+    expect_start_refused_before_anything_happened();
 }
 
 // A build made without the course site's address, and no quorlen.ini that names it.
@@ -147,10 +154,7 @@ TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
         EXPECT_EQ(box.title, "提示");
         EXPECT_EQ(box.parent, window.btn_down);
     }
-    EXPECT_TRUE(console.lines().isEmpty());
-    EXPECT_TRUE(QDir(save_folder()).isEmpty());
-    EXPECT_EQ(window.down, nullptr);
-    EXPECT_TRUE(site.requests().isEmpty());
+    expect_start_refused_before_anything_happened();
 }
 
 TEST_F(DownloadRunTest, LaterRunsAskAgainAndSkipAllHoldsAcrossSubjects)
