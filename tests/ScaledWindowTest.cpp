@@ -105,15 +105,15 @@ TEST_F(ScaledWindowTest, EveryLabelAndButtonHasRoomForItsText)
         if (!place || place->text.isEmpty() || !widget->isVisibleTo(&window))
             continue;
         ++texts;
-        // The text's line, placed as the widget places it; what its glyphs cover must show
-        // (the blank a last character leaves after it may be cut).
+        // The text's line, placed as the widget places it; of its height, what the glyphs
+        // cover must show.
         const QFontMetrics metrics = widget->fontMetrics();
         const QRect line = QStyle::alignedRect(
             widget->layoutDirection(), place->alignment,
             QSize(metrics.horizontalAdvance(place->text), metrics.height()), place->contents);
         const QRect ink = metrics.tightBoundingRect(place->text);
-        const QRect text_box(line.left() + ink.left(), line.top() + metrics.ascent() + ink.top(),
-                             ink.width(), ink.height());
+        const QRect text_box(line.left(), line.top() + metrics.ascent() + ink.top(), line.width(),
+                             ink.height());
         const QRect room = place->contents & visible_part(widget);
         EXPECT_TRUE(room.contains(text_box))
             << place->text.toStdString() << ": text " << text_box.width() << "x"
