@@ -35,7 +35,8 @@ void parse_alone(const QByteArray &page)
 
 int main()
 {
-    long long files = 0, bytes = 0, refused_below_cap = 0, refused_above_cap = 0;
+    long long files = 0, refused_below_cap = 0, refused_above_cap = 0;
+    double bytes = 0;
     double reader_seconds = 0, parser_seconds = 0, slowest_seconds = 0;
     std::string slowest_file;
     for (std::string path; std::getline(std::cin, path);) {
@@ -46,7 +47,7 @@ int main()
         }
         const QByteArray body = file.readAll();
         ++files;
-        bytes += body.size();
+        bytes += static_cast<double>(body.size());
 
         auto start = Clock::now();
         const HtmlPageReading reading = read_html_page(body);

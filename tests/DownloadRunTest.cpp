@@ -418,7 +418,7 @@ public:
     using RunFixture::window;
 
     // Closes the window at the first event point at which the condition holds.
-    void close_once(std::function<bool()> condition)
+    void close_once(const std::function<bool()> &condition)
     {
         auto *poll = new QTimer(&window);
         QObject::connect(poll, &QTimer::timeout, &window, [this, poll, condition] {

@@ -73,6 +73,28 @@ unsigned int tree_depth(const GumboNode *root)
     return deepest;
 }
 
+// The parser's limit that the page went past, if any.
+std::optional<ParseLimit> limit_passed(const GumboOutput *output, const GumboOptions &options)
+{
+    switch (output->status) {
+    case GUMBO_STATUS_TREE_TOO_DEEP:
+        return ParseLimit::TreeDepth;
+    case GUMBO_STATUS_TOO_MANY_ATTRIBUTES:
+        return ParseLimit::Attributes;
+    case GUMBO_STATUS_TOO_MANY_ELEMENTS:
+        return ParseLimit::Elements;
+    case GUMBO_STATUS_OK:
+    case GUMBO_STATUS_OUT_OF_MEMORY: // never set: the parser aborts when memory runs out
+        break;
+    }
+    // The parser bounds its stack of open elements, but elements that leave the stack out of
+    // order (a form closed around what was opened in it) stay in the tree around what follows:
+    // the tree can grow about twice as deep. The depth limit holds for the tree itself.
+    if (tree_depth(output->root) > options.max_tree_depth)
+        return ParseLimit::TreeDepth;
+    return std::nullopt;
+}
+
 // Class names are separated by ASCII white space: space, TAB, LF, FF and CR.
 QStringList class_names(const QString &value)
 {
@@ -241,17 +263,7 @@ HtmlDocument HtmlDocument::parse_utf8(QByteArray html)
     const GumboOptions &options = document_parse_options();
     GumboOutput *output = document.parsed_->output =
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
-    if (output->status == GUMBO_STATUS_TREE_TOO_DEEP)
-        document.parsed_->stopped_at = ParseLimit::TreeDepth;
-    else if (output->status == GUMBO_STATUS_TOO_MANY_ATTRIBUTES)
-        document.parsed_->stopped_at = ParseLimit::Attributes;
-    else if (output->status == GUMBO_STATUS_TOO_MANY_ELEMENTS)
-        document.parsed_->stopped_at = ParseLimit::Elements;
-    // The parser bounds its stack of open elements, but elements that leave the stack out of
-    // order (a form closed around what was opened in it) stay in the tree around what follows:
-    // the tree can grow about twice as deep. The depth limit holds for the tree itself.
-    else if (tree_depth(output->root) > options.max_tree_depth)
-        document.parsed_->stopped_at = ParseLimit::TreeDepth;
+    document.parsed_->stopped_at = limit_passed(output, options);
     return document;
 }
 

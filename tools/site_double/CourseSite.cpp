@@ -264,10 +264,10 @@ void CourseSite::clear_target(const QString &target)
     server_->faults_once.remove(target);
 }
 
-void CourseSite::on_request(const QString &target, std::function<void()> action)
+void CourseSite::on_request(const QString &target, const std::function<void()> &action)
 {
     std::lock_guard<std::mutex> lock(server_->mutex);
-    server_->request_actions.insert(target, std::move(action));
+    server_->request_actions.insert(target, action);
 }
 
 QVector<LoggedRequest> CourseSite::requests() const

@@ -88,7 +88,7 @@ public:
     // Runs action on the double's own thread each time a request for target arrives, before
     // it is answered: the client is still waiting then, so the action happens between two
     // steps of the client, such as two fetches.
-    void on_request(const QString &target, std::function<void()> action);
+    void on_request(const QString &target, const std::function<void()> &action);
 
     // Request log, in order of arrival.
     QVector<LoggedRequest> requests() const;
