@@ -8,9 +8,9 @@
 //
 // The parser stops at a tree deeper than max_tree_depth, an element with more than
 // max_attributes attributes, or more than max_elements elements in all; the page is then
-// refused. Without them a hostile page holds the window for minutes, makes the parser's own
-// tree walks overflow the stack, or (formatting elements re-opened for every run of text)
-// builds gigabytes of tree from a few hundred kilobytes. The limits of 400 are the parser's
+// refused. Without them a hostile page holds the window for minutes, builds a tree tens of
+// thousands of elements deep, or (formatting elements re-opened for every run of text) builds
+// gigabytes of tree from a few hundred kilobytes. The limits of 400 are the parser's
 // own defaults, which a widely used HTML library ships with for the open web; the element
 // limit is six times the most elements of any of the 6,239 pages of Debian's documentation
 // packages that bench/real-pages reads (77,659, a 3.7 MB page).

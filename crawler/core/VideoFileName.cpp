@@ -28,11 +28,23 @@ int name_length(const QString &name)
 #endif
 }
 
-// Cuts whole characters off the end: a surrogate pair goes as one.
+// Keeps the longest run of whole characters from the start that fits with the extension: a
+// surrogate pair counts as one character. One pass, since a hostile title may be megabytes.
 void cut_to_fit(QString &title)
 {
-    while (name_length(title + extension) > longest_name)
-        title.chop(title.size() >= 2 && title.at(title.size() - 1).isLowSurrogate() ? 2 : 1);
+    const int room = longest_name - name_length(extension);
+    int used = 0;
+    int kept = 0;
+    while (kept < title.size()) {
+        const bool pair = title.at(kept).isHighSurrogate() && kept + 1 < title.size()
+            && title.at(kept + 1).isLowSurrogate();
+        const int units = pair ? 2 : 1;
+        used += name_length(title.mid(kept, units));
+        if (used > room)
+            break;
+        kept += units;
+    }
+    title.truncate(kept);
 }
 
 #ifdef Q_OS_WIN
