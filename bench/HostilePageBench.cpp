@@ -5,7 +5,6 @@
 // grow only with the size: nesting just under the limit, then endless unmatched end tags,
 // formatting elements re-opened in every block there, elements with attributes just under
 // the limit, and tables at that depth.
-#include "DocumentParseOptions.h"
 #include "HtmlPageReader.h"
 
 #include <benchmark/benchmark.h>

@@ -10,6 +10,7 @@
 #include "Median.h"
 
 #include <benchmark/benchmark.h>
+#include <gumbo.h>
 
 #include <chrono>
 #include <variant>

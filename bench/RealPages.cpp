@@ -1,10 +1,12 @@
 // quorlen-real-pages: reads every HTML file named on standard input, one path a line,
 // through the program's own page reader (read_html_page), and each once more through the
-// parser alone with the same options; prints files, bytes, refusals (those below and above
-// the size cap apart), the slowest file and both rates. bench/real-pages feeds it the pages
-// of a few Debian documentation packages.
+// parser alone with the same options; prints files, bytes, refusals (those for the size cap
+// apart, as the reader's reason says), the slowest file and both rates. bench/real-pages
+// feeds it the pages of a few Debian documentation packages.
 #include "DocumentParseOptions.h"
 #include "HtmlPageReader.h"
+
+#include <gumbo.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -58,11 +60,11 @@ int main()
             slowest_file = path;
         }
         if (const auto *refusal = std::get_if<PageRefusal>(&reading)) {
-            const bool above_cap = static_cast<std::size_t>(body.size()) > largest_html_page_bytes;
+            const bool above_cap = refusal->reason == PageRefusal::Reason::TooLarge;
             ++(above_cap ? refused_above_cap : refused_below_cap);
             std::printf("refused%s: %s (%lld bytes): %s\n", above_cap ? " above the cap" : "",
                         path.c_str(), static_cast<long long>(body.size()),
-                        refusal->reason.toStdString().c_str());
+                        refusal->text().toStdString().c_str());
         }
 
         start = Clock::now();

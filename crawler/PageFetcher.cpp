@@ -17,6 +17,6 @@ ParsedPage IdmDown::get_html(const QString &url, bool flag)
     }
     HtmlPageReading page = read_html_page(response.body);
     if (const auto *refusal = std::get_if<PageRefusal>(&page))
-        throw FetchError(url, refusal->reason);
+        throw FetchError(url, refusal->text());
     return std::get<HtmlDocument>(std::move(page));
 }

@@ -1,8 +1,8 @@
 // A broken or hostile course site, and a hostile local disk, met by a whole run: the window
 // stays alive, the user is told, the other courses still go through, the run ends with its
 // completion line, and every line already in the record stays as it was.
-#include "DocumentParseOptions.h"
 #include "EnvironmentScope.h"
+#include "HtmlPageReader.h"
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 #include "SiteSettings.h"
@@ -335,6 +335,16 @@ const FaultCase cases[] = {
      {},
      all_courses,
      0,
+     {},
+     {}},
+    {"course_page_over_size_cap",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage,
+                   CannedAnswer::html(play_link + QByteArray(int(largest_html_page_bytes), 'x')));
+     },
+     {fetch_failed(course_page_c1, "页面太大（8,000,053 字节，最多读取 8,000,000 字节），无法读取")},
+     all_but_c1,
+     1,
      {},
      {}},
     {"play_page_500",

@@ -2,6 +2,8 @@
 
 #include "DocumentParseOptions.h"
 
+#include <gumbo.h>
+
 #include <QByteArray>
 #include <QStringList>
 
