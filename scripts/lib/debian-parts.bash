@@ -1,14 +1,30 @@
 # Sourced by the scripts that build third-party parts from Debian's own source packages
 # (scripts/parser-part for this machine, scripts/windows-parts for Windows). A part is
 # installed into a folder of its own below "$cache/parts", named after its Debian version and
-# a key of the recipe that built it, and reused as long as that folder is complete.
+# a key of its recipe, and reused as long as that folder is complete.
 #
-# The including script sets: cache (the cache folder), and defines build_<part> functions.
+# A part's recipe is named in full where it is built (ensure_part): the recipe files that
+# define its build (scripts/parts/...), the other files it builds with (patches, toolchain
+# file), the tools whose versions count (compilers) and the arguments it is built with (the
+# folders of the parts it builds on, whose names hold their keys). All of them go into the
+# key, and the build runs in a fresh shell that knows only those recipe files and this
+# library, so that whatever a build uses is part of its key. This library fetches sources and
+# logs; it decides nothing of what a build makes.
+#
+# The including script sets cache (the cache folder).
 
 # A failing step inside $(...) fails the script too.
 shopt -s inherit_errexit
 
-log() { echo "$(basename "$0"): $*" >&2; }
+parts_library=$(realpath "${BASH_SOURCE[0]}")
+parts_script=${parts_script:-$(basename "$0")}
+# The script that pins the versions, named when a pinned version is gone.
+parts_caller=${parts_caller:-$(realpath "$0")}
+parts_pin_files=("$parts_caller")
+# The lists of Debian's sources are refreshed at most once in a run of the including script.
+parts_run_started=${parts_run_started:-$(date +%s)}
+
+log() { echo "$parts_script: $*" >&2; }
 
 # Runs a build step with its output in the part's log, shown only when the step fails.
 logged() {
@@ -19,71 +35,121 @@ logged() {
     }
 }
 
-# The deb-src lines for the Debian archives this machine's apt already uses, read from its
-# own sources (one-line .list files and deb822 .sources files), so that the scripts name no
-# archive of their own. Only the entries of this machine's release are taken.
-debian_source_lines() {
-    local release
-    release=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    local lists=() sources=()
-    [ -f /etc/apt/sources.list ] && lists+=(/etc/apt/sources.list)
-    for f in /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && lists+=("$f"); done
-    for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && sources+=("$f"); done
-    if [ ${#lists[@]} -gt 0 ]; then
-        # deb [options] uri suite component...
-        sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "${lists[@]}"
-    fi
-    if [ ${#sources[@]} -gt 0 ]; then
-        awk '
-            function flush(   n, uris, suites, i, j, opts) {
-                if (types ~ /(^| )deb( |$)/ && enabled != "no" && uri != "" && suite != "") {
-                    opts = signed != "" ? "[signed-by=" signed "] " : ""
-                    n = split(uri, uris, " "); split(suite, suites, " ")
-                    for (i = 1; i <= n; i++)
-                        for (j = 1; j in suites; j++)
-                            print "deb-src " opts uris[i] " " suites[j] " " components
-                }
-                types = uri = suite = components = signed = enabled = ""
+# The deb lines of one-line apt sources (.list files) as deb-src lines, options kept whole:
+# deb [option=value ...] uri suite component...
+deb_lines_as_source_lines() {
+    sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$@"
+}
+
+# The deb entries of deb822 apt sources (.sources files) as one-line deb-src lines.
+deb822_as_source_lines() {
+    awk '
+        function flush(   n, uris, suites, i, j, opts) {
+            if (types ~ /(^| )deb( |$)/ && enabled != "no" && uri != "" && suite != "") {
+                opts = signed != "" ? "[signed-by=" signed "] " : ""
+                n = split(uri, uris, " "); split(suite, suites, " ")
+                for (i = 1; i <= n; i++)
+                    for (j = 1; j in suites; j++)
+                        print "deb-src " opts uris[i] " " suites[j] " " components
             }
-            /^[[:space:]]*#/ { next }
-            /^[[:space:]]*$/ { flush(); next }
-            { key = tolower($1); sub(/^[^:]*:[[:space:]]*/, "") }
-            key == "types:" { types = $0 } key == "uris:" { uri = $0 }
-            key == "suites:" { suite = $0 } key == "components:" { components = $0 }
-            key == "signed-by:" { signed = $0 } key == "enabled:" { enabled = $0 }
-            END { flush() }' "${sources[@]}"
-    fi | awk -v release="$release" '{
-        for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /^[a-z-]+=.*\]$/) break
+            types = uri = suite = components = signed = enabled = ""
+        }
+        /^[[:space:]]*#/ { next }
+        /^[[:space:]]*$/ { flush(); next }
+        { key = tolower($1); sub(/^[^:]*:[[:space:]]*/, "") }
+        key == "types:" { types = $0 } key == "uris:" { uri = $0 }
+        key == "suites:" { suite = $0 } key == "components:" { components = $0 }
+        key == "signed-by:" { signed = $0 } key == "enabled:" { enabled = $0 }
+        END { flush() }' "$@"
+}
+
+# The source lines (on standard input) whose suite belongs to the given release: the suite
+# follows the address, which follows the options in brackets, however many they are.
+lines_of_release() {
+    awk -v release="$1" '{
+        i = 2
+        if ($i ~ /^\[/) {
+            while (i < NF && $i !~ /\]$/) i++
+            i++
+        }
         if ($(i + 1) ~ ("^" release "([-/]|$)")) print
     }'
 }
 
-# apt-get source through a source list of our own: the machine's apt settings stay as they are.
-apt_options() {
-    local apt_dir=$cache/apt
-    echo "-o Dir::Etc::SourceList=$apt_dir/sources.list -o Dir::Etc::SourceParts=/dev/null"
-    echo "-o Dir::State::Lists=$apt_dir/lists -o Dir::Cache=$apt_dir/cache -o APT::Sandbox::User=$(id -un)"
+# The deb-src lines for the Debian archives this machine's apt already uses, read from its
+# own sources, so that the scripts name no archive of their own. Only the entries of this
+# machine's release are taken. Usage: debian_source_lines <apt settings folder, /etc/apt>
+debian_source_lines() {
+    local etc=$1 release lists=() sources=() f
+    release=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    [ -f "$etc/sources.list" ] && lists+=("$etc/sources.list")
+    for f in "$etc"/sources.list.d/*.list; do [ -f "$f" ] && lists+=("$f"); done
+    for f in "$etc"/sources.list.d/*.sources; do [ -f "$f" ] && sources+=("$f"); done
+    {
+        [ ${#lists[@]} -eq 0 ] || deb_lines_as_source_lines "${lists[@]}"
+        [ ${#sources[@]} -eq 0 ] || deb822_as_source_lines "${sources[@]}"
+    } | lines_of_release "$release"
+}
+
+# Runs apt-get or apt-cache with a source list, lists and cache of our own, below the cache
+# folder: the machine's apt settings stay as they are.
+apt_of_ours() {
+    local tool=$1 dir=$cache/apt
+    shift
+    "$tool" -o "Dir::Etc::SourceList=$dir/sources.list" -o Dir::Etc::SourceParts=/dev/null \
+        -o "Dir::State::Lists=$dir/lists" -o "Dir::Cache=$dir/cache" \
+        -o "APT::Sandbox::User=$(id -un)" "$@"
+}
+
+# Reads Debian's source lists anew, from the machine's apt sources as they are now.
+refresh_source_lists() {
+    local dir=$cache/apt
+    mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
+    debian_source_lines /etc/apt >"$dir/sources.list"
+    if [ ! -s "$dir/sources.list" ]; then
+        log "this machine's apt sources name no archive of its Debian release"
+        exit 1
+    fi
+    log "reading Debian's source lists"
+    apt_of_ours apt-get -qq update
+    date +%s >"$dir/lists-read"
+}
+
+# The versions of a source package that the lists name, one a line.
+listed_versions() {
+    apt_of_ours apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' |
+        sort -u
+}
+
+# Makes sure the lists name a package=version: they are read when there are none, and once
+# more in this run when the version is missing (it may have come out after they were read).
+# Fails naming the versions the archive has and the line that pins the one asked for.
+require_listed() {
+    local spec=$1 package=${1%%=*} version=${1#*=} read_at=0
+    [ -s "$cache/apt/lists-read" ] && read_at=$(cat "$cache/apt/lists-read")
+    [ "$read_at" -gt 0 ] || { refresh_source_lists && read_at=$(date +%s); }
+    listed_versions "$package" | grep -qxF -- "$version" && return
+    if [ "$read_at" -lt "$parts_run_started" ]; then
+        refresh_source_lists
+        listed_versions "$package" | grep -qxF -- "$version" && return
+    fi
+    local available pinned
+    available=$(listed_versions "$package" | paste -sd' ')
+    pinned=$(grep -nF -- "$spec" "${parts_pin_files[@]}" /dev/null | head -n 1 | cut -d: -f1,2)
+    log "Debian's archive has no $package $version (it has: ${available:-no version at all});" \
+        "change the line that pins it, ${pinned:-which names $spec}"
+    exit 1
 }
 
 # Prints the folder of the unpacked source of a package=version spec, fetching it first.
 fetch_source() {
-    local spec=$1 into=$cache/src/$(part_version_name "$1") apt_dir=$cache/apt
-    local options
-    read -ra options <<<"$(apt_options | paste -sd' ')"
+    local spec=$1 into
+    into=$cache/src/$(part_version_name "$1")
     if [ ! -e "$into/.unpacked" ]; then
-        if ! compgen -G "$apt_dir/lists/*_Sources*" >/dev/null; then
-            mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-            debian_source_lines >"$apt_dir/sources.list"
-            if [ ! -s "$apt_dir/sources.list" ]; then
-                log "this machine's apt sources name no archive of its Debian release"
-                exit 1
-            fi
-            log "reading Debian's source lists"
-            apt-get "${options[@]}" -qq update
-        fi
+        require_listed "$spec"
         log "fetching the source of $spec"
         rm -rf "$into" && mkdir -p "$into"
-        (cd "$into" && apt-get "${options[@]}" -qq source "$spec" >/dev/null)
+        (cd "$into" && apt_of_ours apt-get -qq source "$spec" >/dev/null)
         touch "$into/.unpacked"
     fi
     # the one folder apt-get source unpacked
@@ -96,82 +162,76 @@ part_version_name() {
     echo "$package-${version#*:}"
 }
 
-# A short key of everything that decides how a part is built: the text of its build function
-# and of every function that one calls, the files given (toolchain file, patches) and the
-# versions of the commands given (compilers). A change to any of them gives a new folder, so
-# a stale build is never reused. Fetching and logging decide nothing of the result.
+# A short key of a part's recipe: its name and source, each file by name and content, each
+# tool by its version, and each build argument.
 recipe_key() {
-    local part=$1 files=$2 commands=$3
-    local recipe seen=" log logged fetch_source apt_options debian_source_lines part_version_name "
-    local pending=("build_$part") f
-    while [ ${#pending[@]} -gt 0 ]; do
-        f=${pending[0]} && pending=("${pending[@]:1}")
-        case $seen in *" $f "*) continue ;; esac
-        seen="$seen$f "
-        recipe+=$(declare -f "$f")
-        for g in $(compgen -A function); do
-            grep -qw -- "$g" <<<"$(declare -f "$f" | tail -n +2)" && pending+=("$g")
-        done
-    done
+    local part=$1 spec=$2 mode=files item
+    shift 2
     {
-        echo "$recipe"
-        for f in $files; do cat "$f"; done
-        for c in $commands; do "$c" --version | head -n 1; done
+        printf 'part %s\nsource %s\n' "$part" "$spec"
+        for item in "$@"; do
+            case $mode:$item in
+                *:--files | *:--tools | *:--arguments) mode=${item#--} ;;
+                files:*) printf 'file %s\n' "$(basename "$item")" && cat "$item" ;;
+                tools:*) printf 'tool %s\n' "$("$item" --version | head -n 1)" ;;
+                arguments:*) printf 'argument %s\n' "$item" ;;
+            esac
+        done
     } | sha256sum | cut -c1-12
 }
 
 built() { [ -e "$1/.complete" ]; }
 
 # Builds one part unless it is already built; prints its folder.
-# Usage: ensure_part <part> <package=version> "<recipe files>" "<compilers>" [build args...]
+# Usage: ensure_part <part> <package=version> --recipes <file>... [--files <file>...]
+#                    [--tools <command>...] [-- <build argument>...]
+# The recipe files define build_<part>, which is called with the part's folder, the spec and
+# the build arguments; they and the other files count by their content, the tools by their
+# version.
 ensure_part() {
-    local part=$1 spec=$2 files=$3 commands=$4 prefix
-    shift 4
-    prefix=$cache/parts/$(part_version_name "$spec")-$(recipe_key "$part" "$files" "$commands")
+    local part=$1 spec=$2 mode="" item recipes=() files=() tools=() arguments=()
+    shift 2
+    for item in "$@"; do
+        case $mode:$item in
+            arguments:*) arguments+=("$item") ;;
+            *:--) mode=arguments ;;
+            *:--recipes | *:--files | *:--tools) mode=${item#--} ;;
+            recipes:*) recipes+=("$item") ;;
+            files:*) files+=("$item") ;;
+            tools:*) tools+=("$item") ;;
+            *) log "ensure_part $part: $item follows none of --recipes, --files, --tools, --" && exit 2 ;;
+        esac
+    done
+    if [ ${#recipes[@]} -eq 0 ]; then
+        log "ensure_part $part: no recipe file given" && exit 2
+    fi
+    local key prefix
+    key=$(recipe_key "$part" "$spec" --files "${recipes[@]}" "${files[@]}" \
+        --tools "${tools[@]}" --arguments "${arguments[@]}")
+    prefix=$cache/parts/$(part_version_name "$spec")-$key
     if ! built "$prefix"; then
         part_log=$cache/logs/$(basename "$prefix").log
         mkdir -p "$cache/logs" && : >"$part_log"
         log "building $(basename "$prefix"), log: $part_log"
         rm -rf "$prefix"
-        "build_$part" "$prefix" "$spec" "$@"
+        # A shell that knows the library and the recipe files, and nothing else of ours.
+        if ! cache=$cache part_log=$part_log parts_script=$parts_script parts_caller=$parts_caller \
+            parts_run_started=$parts_run_started bash -c '
+            set -euo pipefail
+            source "$1"
+            shift
+            recipes=()
+            while [ "$1" != -- ]; do recipes+=("$1") && shift; done
+            parts_pin_files=("$parts_caller" "${recipes[@]}")
+            for recipe in "${recipes[@]}"; do source "$recipe"; done
+            part=$2
+            shift 2
+            "build_$part" "$@"' build-part "$parts_library" "${recipes[@]}" -- "$part" \
+            "$prefix" "$spec" "${arguments[@]}"; then
+            log "building $(basename "$prefix") failed; its log: $part_log"
+            exit 1
+        fi
         touch "$prefix/.complete"
     fi
     echo "$prefix"
-}
-
-# The HTML parser kept inside Debian's ruby-nokogiri source (the maintained successor of
-# gumbo 0.10), as a static library with a pkg-config file of its own name, so that no other
-# gumbo on the machine can be taken for it. Its sources, patched, are installed too
-# (variable srcdir), for the fuzz targets to compile instrumented. The patches
-# (scripts/patches/html-parser-*.patch) close what the parser's own limits leave open: the
-# attribute limit holds for the attributes that repeated <html> and <body> tags merge into
-# one element, a limit on the elements of a document bounds the formatting elements that
-# every run of text re-opens, and the name of a tag cut off by the end of the page is freed.
-# CC and AR name the compiler and archiver.
-html_parser_spec=ruby-nokogiri=1.13.10+dfsg-2
-html_parser_patches=$(cd "$(dirname "${BASH_SOURCE[0]}")/../patches" && ls "$PWD"/html-parser-*.patch)
-build_html_parser() {
-    local prefix=$1 spec=$2 source build patch
-    source=$(fetch_source "$spec")/gumbo-parser/src
-    build=$cache/build/$(basename "$prefix")
-    rm -rf "$build" "$prefix" && mkdir -p "$build" "$prefix/include" "$prefix/lib/pkgconfig"
-    cp -r "$source" "$prefix/src"
-    for patch in $html_parser_patches; do
-        logged patch -s -d "$prefix/src" -p1 -i "$patch"
-    done
-    for c in "$prefix/src"/*.c; do
-        logged nice -n 19 "$CC" -std=c99 -O2 -c "$c" -o "$build/$(basename "${c%.c}").o"
-    done
-    logged "$AR" rcs "$prefix/lib/libgumbo.a" "$build"/*.o
-    cp "$prefix/src/gumbo.h" "$prefix/include/"
-    cat >"$prefix/lib/pkgconfig/quorlen-html-parser.pc" <<PC
-prefix=$prefix
-srcdir=\${prefix}/src
-Name: quorlen-html-parser
-Description: HTML5 parser (gumbo, from Debian's ruby-nokogiri source)
-Version: ${spec#*=}
-Cflags: -I\${prefix}/include
-Libs: -L\${prefix}/lib -lgumbo
-PC
-    rm -rf "$build"
 }
