@@ -1,3 +1,4 @@
+#include "FullFile.h"
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 #include "SiteSettings.h"
@@ -308,6 +309,7 @@ void PrintTo(const RecordRefusal &refusal, std::ostream *out)
 class RecordRefusalTest : public DownloadRunTest,
                           public ::testing::WithParamInterface<RecordRefusal> {
 public:
+    using CrawlFixture::console;
     using CrawlFixture::site;
 
     QString record_path() const { return save_folder() + "/ydown.txt"; }
@@ -327,6 +329,7 @@ public:
     }
     HANDLE held_record = INVALID_HANDLE_VALUE;
 #endif
+    std::optional<FullFile> full_record;
     bool replace_record_by_link_to(const QString &target) const
     {
         QFile::remove(record_path());
@@ -341,6 +344,7 @@ TEST_P(RecordRefusalTest, EndsTheRunAfterOneBox)
         GTEST_SKIP() << impossible->toStdString();
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
     window.btn_down->click();
+    full_record.reset();
 
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法写入下载记录：" + record_path() + "\n" + refusal.box_ending});
@@ -373,12 +377,9 @@ const RecordRefusal record_refusals[] = {
      site_double::CoursePiece::VideoInformation},
     {"once_the_download_manager_runs",
      [](RecordRefusalTest &t) -> std::optional<QString> {
-         if (!QFileInfo("/dev/full").isWritable())
-             return QString("needs /dev/full writable for this user, a file that opens and "
-                            "refuses every write (some containers keep it to root)");
-         // The lookup finds a plain record; the disk fills up before the line is written.
-         t.site.on_request(t.site.target_of("M1", site_double::CoursePiece::VideoInformation),
-                           [&t] { t.replace_record_by_link_to("/dev/full"); });
+         // The lookup finds a plain record; the disk fills up once the download manager
+         // has started, as the line is about to be written.
+         t.console.on_line("开始写入爬取记录：", [&t] { t.full_record.emplace(t.record_path()); });
          return std::nullopt;
      },
      "该课程已交给下载器，但没有记入下载记录。",

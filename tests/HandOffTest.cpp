@@ -1,5 +1,6 @@
 #include "CrawlFixture.h"
 #include "EnvironmentScope.h"
+#include "FullFile.h"
 #include "IdmDown.h"
 #include "QStringPrinter.h"
 #include "TextMode.h"
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using site_double::CannedAnswer;
@@ -323,12 +325,13 @@ TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
 // has the video already, and the user learns that the record lacks it.
 TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
 {
-    if (!QFileInfo("/dev/full").isWritable())
-        GTEST_SKIP() << "needs /dev/full writable for this user, a file that opens and refuses "
-                        "every write (some containers keep it to root)";
-    ASSERT_TRUE(QFile::link("/dev/full", save_folder() + "/ydown.txt"));
+    // The disk fills up as the line is about to be written.
+    std::optional<FullFile> full_record;
+    console.on_line("开始写入爬取记录：",
+                    [&] { full_record.emplace(save_folder() + "/ydown.txt"); });
     const CourseOutcome outcome =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    full_record.reset();
 
     EXPECT_EQ(outcome, CourseOutcome::HandedOff);
     EXPECT_EQ(standin_calls().size(), 1);

@@ -1,13 +1,25 @@
 #include "ConsoleCapture.h"
 
+#include <utility>
+
 ConsoleCapture::ConsoleCapture()
 {
-    previous_ = console::set_sink([this](const QByteArray &line) { written_ += line; });
+    previous_ = console::set_sink([this](const QByteArray &line) {
+        written_ += line;
+        if (action_ && line.startsWith(awaited_))
+            std::exchange(action_, nullptr)();
+    });
 }
 
 ConsoleCapture::~ConsoleCapture()
 {
     console::set_sink(previous_);
+}
+
+void ConsoleCapture::on_line(const QString &text, std::function<void()> action)
+{
+    awaited_ = text.toUtf8();
+    action_ = std::move(action);
 }
 
 QStringList ConsoleCapture::lines() const

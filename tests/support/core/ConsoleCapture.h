@@ -2,7 +2,10 @@
 
 #include "Console.h"
 
+#include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Collects the console lines written while it lives, instead of printing them.
 class ConsoleCapture {
@@ -16,7 +19,13 @@ public:
     // gives two).
     QStringList lines() const;
 
+    // Runs action, on the writing thread, the next time a line that starts with text is
+    // written: between the program's announcing a step and taking it.
+    void on_line(const QString &text, std::function<void()> action);
+
 private:
     QByteArray written_;
+    QByteArray awaited_;
+    std::function<void()> action_;
     console::Sink previous_;
 };
