@@ -342,7 +342,8 @@ const FaultCase cases[] = {
          t.replace(CoursePiece::CoursePage,
                    CannedAnswer::html(play_link + QByteArray(int(largest_html_page_bytes), 'x')));
      },
-     {fetch_failed(course_page_c1, "页面太大（8,000,053 字节，最多读取 8,000,000 字节），无法读取")},
+     {fetch_failed(course_page_c1,
+                   "页面太大（8,000,053 字节，最多读取 8,000,000 字节），无法读取")},
      all_but_c1,
      1,
      {},

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QSize>
-#include <QtEndian>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSize>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <optional>
 
