@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSet>
 
 #include <memory>
 
@@ -138,6 +139,40 @@ TEST_F(CrawlRunTest, WindowClosedEndsTheRunAtTheNextEventPoint)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].courses_not_reached, 2);
     EXPECT_EQ(standin_calls().size(), 1);
+}
+
+// The connections the run's own fetches came on; the stand-in's downloads have their own.
+int run_connections(const site_double::CourseSite &site)
+{
+    QSet<int> ports;
+    for (const site_double::LoggedRequest &request : site.requests()) {
+        if (!request.target.startsWith("/media/"))
+            ports.insert(request.client_port);
+    }
+    return ports.size();
+}
+
+TEST_F(CrawlRunTest, MakesOneConnectionPerServer)
+{
+    run();
+
+    EXPECT_EQ(run_connections(site), 1);
+    EXPECT_EQ(standin_calls().size(), 4);
+}
+
+// The site closes a connection after a second without a request; the next fetch opens
+// another without a word and without a retry.
+TEST_F(CrawlRunTest, ConnectionClosedByTheServerMeanwhileIsOpenedAgain)
+{
+    dispatcher->set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(1500));
+    ConsoleCapture lines;
+
+    const RunTally tally = run();
+
+    EXPECT_EQ(tally.handed_off, 4);
+    EXPECT_TRUE(host.informed().isEmpty());
+    EXPECT_TRUE(lines.lines().filter("读取失败").isEmpty());
+    EXPECT_EQ(run_connections(site), 4);
 }
 
 } // namespace
