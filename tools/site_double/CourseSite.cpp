@@ -122,6 +122,9 @@ CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
     // without a request; short socket waits keep shutdown prompt.
     http.set_keep_alive_max_count(1000);
     http.set_keep_alive_timeout(1);
+    // As web servers do: a response written in parts must not wait for the client's delayed
+    // acknowledgement of the first part, which on a kept-alive connection costs 40 ms.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(2);
     http.set_write_timeout(2);
     // cpp-httplib's default SO_REUSEPORT would let a second server share a port in use.
