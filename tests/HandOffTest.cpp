@@ -1,20 +1,19 @@
+#include "CourseDispatcher.h"
 #include "CrawlFixture.h"
 #include "EnvironmentScope.h"
 #include "FullFile.h"
-#include "IdmDown.h"
 #include "QStringPrinter.h"
 #include "TextMode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <iterator>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -33,14 +32,13 @@ protected:
         folder = dispatcher.create_dir("一年级/语文 上册");
     }
 
-    void hand_off_c1()
+    CourseOutcome hand_off_c1()
     {
-        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+        return dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
     }
 
     const QString title = "第1课 春天/来了\\上";
-    QPushButton btn_down;
-    IdmDown dispatcher{save_folder(), idm_standin(), &btn_down};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
     QString folder;
 };
 
@@ -48,7 +46,7 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
 {
     hand_off_c1();
 
-    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
+    EXPECT_TRUE(host.informed().isEmpty()) << host.informed().join('|').toStdString();
     EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
     EXPECT_EQ(console.lines(), QStringList({"开始写入爬取记录：", title + "C1"}));
     // Each piece is one argument; the file name cannot leave the subject folder.
@@ -155,13 +153,12 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
     for (const auto &c : cases) {
         site.override_course("C1", c.piece, c.answer);
         site.clear_requests();
-        const int boxes_before = answerer.boxes().size();
+        const int boxes_before = host.informed().size();
 
         hand_off_c1();
 
-        ASSERT_EQ(answerer.boxes().size(), boxes_before + 1) << c.name;
-        EXPECT_EQ(answerer.boxes().last().text, c.message) << c.name;
-        EXPECT_EQ(answerer.boxes().last().parent, &btn_down) << c.name;
+        ASSERT_EQ(host.informed().size(), boxes_before + 1) << c.name;
+        EXPECT_EQ(host.informed().last(), c.message) << c.name;
         EXPECT_FALSE(site.requested_targets().contains(site.target_of("C1", CoursePiece::Media)))
             << c.name;
         site.clear_target(site.target_of("C1", c.piece));
@@ -169,8 +166,6 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
     EXPECT_TRUE(record().isEmpty());
     EXPECT_TRUE(standin_calls().isEmpty());
     EXPECT_TRUE(console.lines().isEmpty());
-    // Another course may well resolve.
-    EXPECT_FALSE(dispatcher.run_must_end());
 }
 
 TEST_F(HandOffTest, NothingBeyondTheCoursePageIsFetchedWithoutAPlayAnchor)
@@ -187,7 +182,7 @@ TEST_F(HandOffTest, EmptyVideoIdAsksForTheBareVideoAddress)
                          CannedAnswer::html("<script>\nvar videoid = '';\n</script>"));
     hand_off_c1();
     EXPECT_EQ(site.requested_targets().last(), "/Home/GetVideo/");
-    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
+    EXPECT_EQ(host.informed(), QStringList{"抱歉没找到下载链接。"});
 }
 
 // Only a course the download manager got is recorded; the box names the program and says
@@ -227,21 +222,19 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
         const QString program = save_folder() + "/manager/IDMan.exe";
         c.make(program);
 
-        IdmDown without_manager(save_folder(), program, &btn_down);
+        CourseDispatcher without_manager{save_folder(), program, host};
         speed_up(without_manager);
         const CourseOutcome outcome = without_manager.get_mp4_url(
             site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
-        EXPECT_EQ(outcome, CourseOutcome::Failed);
-        EXPECT_TRUE(without_manager.run_must_end());
-        ASSERT_FALSE(answerer.boxes().isEmpty());
-        EXPECT_EQ(answerer.boxes().last().text,
-                  "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
-        EXPECT_EQ(answerer.boxes().last().parent, &btn_down);
+        EXPECT_EQ(outcome.result, CourseResult::Failed);
+        EXPECT_EQ(outcome.trouble, CourseTrouble::DownloadManagerUnstartable);
+        ASSERT_FALSE(host.informed().isEmpty());
+        EXPECT_EQ(host.informed().last(), "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
         EXPECT_TRUE(record().isEmpty());
         EXPECT_FALSE(without_manager.exist_id("C1"));
     }
-    EXPECT_EQ(answerer.boxes().size(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(host.informed().size(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
@@ -249,13 +242,15 @@ TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
     const EnvironmentScope exit_code("QUORLEN_IDM_STANDIN_EXIT_CODE", QByteArray("3"));
     hand_off_c1();
 
-    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_TRUE(host.informed().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
     EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
 }
 
 // IDMan.exe started while IDM is not running is IDM itself and keeps running: the console
-// says once that the run waits for it, and the run goes on when it ends.
+// says once that the run waits for it, the status says so too, and the run goes on when it
+// ends. The stand-in is let go from a timer of the test, which runs only if the event loop
+// runs while the run waits for the download manager.
 TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine)
 {
     const QString waiting_line =
@@ -266,26 +261,30 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     site.add_subject("G", "T", {{{"C2", "第2课", {}}}});
     QTemporaryDir release_folder;
     const QString release_file = release_folder.filePath("release");
-    qputenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL", QFile::encodeName(release_file));
+    const EnvironmentScope hold("QUORLEN_IDM_STANDIN_HOLD_UNTIL", QFile::encodeName(release_file));
 
-    // The stand-in is let go a good many notice delays after the line, which a repeated line
-    // would show; without the line at all, much later, so that the test ends.
-    std::mutex mutex;
-    std::condition_variable line_written;
-    bool waiting = false;
-    std::thread releaser([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (line_written.wait_for(lock, std::chrono::seconds(20), [&] { return waiting; }))
-            std::this_thread::sleep_for(notice_delay * 10);
-        QFile(release_file).open(QIODevice::WriteOnly);
+    // Let go a good many notice delays after the line, which a repeated line would show.
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout,
+                     [&] { QFile(release_file).open(QIODevice::WriteOnly); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (console.lines().contains(waiting_line) && !release.isActive()) {
+            watch.stop();
+            release.start(notice_delay * 10);
+        }
     });
-    const console::Sink capture = console::set_sink(nullptr);
-    console::set_sink([&](const QByteArray &line) {
-        capture(line);
-        if (line.startsWith(waiting_line.section("：", 0, 0).toUtf8())) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            waiting = true;
-            line_written.notify_one();
+    watch.start(1);
+    // Should the loop be held, the stand-in is let go much later all the same, so that the
+    // test ends; the release from the timer then came too late.
+    std::atomic<bool> let_go_by_guard = false;
+    std::thread guard([&] {
+        for (int i = 0; i < 2000 && !QFileInfo::exists(release_file); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!QFileInfo::exists(release_file)) {
+            let_go_by_guard = true;
+            QFile(release_file).open(QIODevice::WriteOnly);
         }
     });
 
@@ -297,28 +296,29 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     dispatcher.set_download_manager_notice_delay(std::chrono::seconds(15));
     const CourseOutcome second =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
-    releaser.join();
-    console::set_sink(capture);
-    qunsetenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL");
+    guard.join();
 
-    EXPECT_EQ(first, CourseOutcome::HandedOff);
-    EXPECT_EQ(second, CourseOutcome::HandedOff);
-    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_FALSE(let_go_by_guard);
+    EXPECT_EQ(first.result, CourseResult::HandedOff);
+    EXPECT_EQ(second.result, CourseResult::HandedOff);
+    EXPECT_TRUE(host.informed().isEmpty());
     EXPECT_EQ(console.lines(),
               QStringList({"开始写入爬取记录：", title + "C1", waiting_line, "开始写入爬取记录：",
                            "第2课C2"}));
+    EXPECT_TRUE(host.progress_texts(RunProgress::Kind::Step).contains(waiting_line));
     EXPECT_EQ(standin_calls().size(), 2);
 }
 
 TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
 {
     ASSERT_TRUE(QDir(save_folder()).mkdir("ydown.txt"));
-    hand_off_c1();
+    const CourseOutcome outcome = hand_off_c1();
 
-    EXPECT_EQ(answerer.box_texts(),
+    EXPECT_EQ(host.informed(),
               QStringList{"无法写入下载记录：" + save_folder() + "/ydown.txt\n该课程已跳过。"});
     EXPECT_TRUE(standin_calls().isEmpty());
-    EXPECT_TRUE(dispatcher.run_must_end());
+    EXPECT_EQ(outcome.result, CourseResult::Failed);
+    EXPECT_EQ(outcome.trouble, CourseTrouble::RecordUnwritable);
 }
 
 // A record that opens but then refuses the line, as a full disk does: the download manager
@@ -333,12 +333,12 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
     full_record.reset();
 
-    EXPECT_EQ(outcome, CourseOutcome::HandedOff);
+    EXPECT_EQ(outcome.result, CourseResult::HandedOff);
+    EXPECT_EQ(outcome.trouble, CourseTrouble::RecordUnwritable);
     EXPECT_EQ(standin_calls().size(), 1);
-    EXPECT_EQ(answerer.box_texts(),
+    EXPECT_EQ(host.informed(),
               QStringList{"无法写入下载记录：" + save_folder()
                           + "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
-    EXPECT_TRUE(dispatcher.run_must_end());
 }
 
 TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
@@ -346,8 +346,8 @@ TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
     const QString unreachable = "http://127.0.0.1:1/Course/CourseDirectory/C1";
     dispatcher.get_mp4_url(unreachable, "C1", title, folder);
 
-    ASSERT_EQ(answerer.boxes().size(), 1);
-    EXPECT_TRUE(answerer.boxes()[0].text.startsWith("无法读取页面：" + unreachable + "\n原因："));
+    ASSERT_EQ(host.informed().size(), 1);
+    EXPECT_TRUE(host.informed()[0].startsWith("无法读取页面：" + unreachable + "\n原因："));
     EXPECT_TRUE(record().isEmpty());
 }
 
