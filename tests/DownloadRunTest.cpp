@@ -330,6 +330,8 @@ public:
     HANDLE held_record = INVALID_HANDLE_VALUE;
 #endif
     std::optional<FullFile> full_record;
+    // Whether the record refused the write that the case arranged, if it arranged one.
+    bool record_was_full = true;
     bool replace_record_by_link_to(const QString &target) const
     {
         QFile::remove(record_path());
@@ -345,6 +347,8 @@ TEST_P(RecordRefusalTest, EndsTheRunAfterOneBox)
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
     window.btn_down->click();
     full_record.reset();
+    if (!record_was_full)
+        GTEST_SKIP() << "this system cannot make the record refuse writes";
 
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法写入下载记录：" + record_path() + "\n" + refusal.box_ending});
@@ -379,7 +383,11 @@ const RecordRefusal record_refusals[] = {
      [](RecordRefusalTest &t) -> std::optional<QString> {
          // The lookup finds a plain record; the disk fills up once the download manager
          // has started, as the line is about to be written.
-         t.console.on_line("开始写入爬取记录：", [&t] { t.full_record.emplace(t.record_path()); });
+         t.record_was_full = false;
+         t.console.on_line("开始写入爬取记录：", [&t] {
+             t.full_record.emplace(t.record_path());
+             t.record_was_full = t.full_record->refuses_writes();
+         });
          return std::nullopt;
      },
      "该课程已交给下载器，但没有记入下载记录。",

@@ -327,11 +327,16 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
 {
     // The disk fills up as the line is about to be written.
     std::optional<FullFile> full_record;
-    console.on_line("开始写入爬取记录：",
-                    [&] { full_record.emplace(save_folder() + "/ydown.txt"); });
+    bool record_was_full = false;
+    console.on_line("开始写入爬取记录：", [&] {
+        full_record.emplace(save_folder() + "/ydown.txt");
+        record_was_full = full_record->refuses_writes();
+    });
     const CourseOutcome outcome =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
     full_record.reset();
+    if (!record_was_full)
+        GTEST_SKIP() << "this system cannot make the record refuse writes";
 
     EXPECT_EQ(outcome.result, CourseResult::HandedOff);
     EXPECT_EQ(outcome.trouble, CourseTrouble::RecordUnwritable);

@@ -1,6 +1,7 @@
 #include "FullFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
@@ -17,6 +18,30 @@ FullFile::FullFile(const QString &path)
     OVERLAPPED from_the_start{};
     refuses_writes_ = LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                                  MAXDWORD, MAXDWORD, &from_the_start);
+    if (refuses_writes_ && !lock_refuses_appending(path)) {
+        // Wine keeps such locks without enforcing them: the file is not full after all.
+        UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &from_the_start);
+        refuses_writes_ = false;
+    }
+}
+
+bool FullFile::lock_refuses_appending(const QString &path) const
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size))
+        return false;
+    // Opened as the program opens its record.
+    QFile appender(path);
+    if (!appender.open(QIODevice::Append | QIODevice::Text))
+        return true;
+    const bool appended = appender.write("x", 1) == 1 && appender.flush();
+    appender.close();
+    if (appended) {
+        // The probe's byte goes again: the file is left as it was found.
+        SetFilePointerEx(handle_, size, nullptr, FILE_BEGIN);
+        SetEndOfFile(handle_);
+    }
+    return !appended;
 }
 
 FullFile::~FullFile()

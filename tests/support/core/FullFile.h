@@ -25,12 +25,14 @@ public:
     FullFile(const FullFile &) = delete;
     FullFile &operator=(const FullFile &) = delete;
 
-    // Whether writes are refused now.
+    // Whether writes are refused now. Not where the system keeps a lock without enforcing it
+    // (Wine): a test that needs the full file then has nothing to show.
     bool refuses_writes() const { return refuses_writes_; }
 
 private:
     bool refuses_writes_ = false;
 #ifdef Q_OS_WIN
+    bool lock_refuses_appending(const QString &path) const;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 #else
     rlimit previous_limit_{};
