@@ -8,18 +8,22 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
 
 const QString job_suffix = QStringLiteral(".job");
 
-// Milliseconds since the epoch, zero-padded, sort the ids in the order the jobs came; the
-// random part keeps two callers in the same millisecond apart.
+// Milliseconds since the epoch, zero-padded, and a count of this process's jobs sort the ids
+// in the order the jobs came; the random part keeps two callers in the same millisecond
+// apart.
 QString new_job_id()
 {
-    return QStringLiteral("%1-%2")
+    static std::atomic<int> count{0};
+    return QStringLiteral("%1-%2-%3")
         .arg(QDateTime::currentMSecsSinceEpoch(), 13, 10, QLatin1Char('0'))
+        .arg(count++ % 10000, 4, 10, QLatin1Char('0'))
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
