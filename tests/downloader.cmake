@@ -5,3 +5,10 @@ quorlen_add_core_test(downloader_test DownloaderTest.cpp
 target_compile_definitions(downloader_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>")
 add_dependencies(downloader_test quorlen_downloader)
+
+# Quorlen's run with the downloader picked as IDM.
+quorlen_add_widgets_test(downloader_run_test DownloaderRunTest.cpp
+    LIBS quorlen_app quorlen_completion_plain quorlen_downloader_core)
+target_compile_definitions(downloader_run_test PRIVATE
+    QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>")
+add_dependencies(downloader_run_test quorlen_downloader)
