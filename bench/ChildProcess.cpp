@@ -4,6 +4,7 @@
 #include <QTemporaryFile>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -57,12 +58,14 @@ ChildRun run_child(const QString &program, const QStringList &arguments)
                                  + std::strerror(spawn_error));
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR)
             throw std::runtime_error("lost the child " + program.toStdString());
     }
     run.wall = std::chrono::steady_clock::now() - run.spawned;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.max_rss_kib = usage.ru_maxrss;
 
     QFile written(output.fileName());
     if (written.open(QIODevice::ReadOnly))

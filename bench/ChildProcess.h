@@ -13,6 +13,8 @@ struct ChildRun {
     std::chrono::steady_clock::time_point spawned;
     std::chrono::nanoseconds wall{0};
     int exit_code = -1;
+    // The child's peak memory (max RSS), as the system counted it when reaping it.
+    qint64 max_rss_kib = 0;
     // Standard output and error together.
     QByteArray output;
 
