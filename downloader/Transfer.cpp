@@ -85,6 +85,7 @@ Transfer::Transfer(const DownloadJob &job)
                                      .arg(job.folder, partial_.errorString())
                                      .toStdString());
     offset_ = partial_.size();
+    opened_with_ = offset_;
     partial_.seek(offset_);
 
     easy_.reset(curl_easy_init());

@@ -39,7 +39,9 @@ public:
     qint64 received() const { return offset_ + written_; }
     // The whole file's length as the server announced it; -1 before the answer or without.
     qint64 expected() const { return expected_; }
-    bool made_progress() const { return written_ > 0; }
+    // The partial file grew: a server that sends the same beginning again and again, and
+    // drops the connection each time, makes none.
+    bool made_progress() const { return received() > opened_with_; }
 
     // Judges the try by curl's result and closes the partial file.
     Outcome finish(CURLcode result);
@@ -54,6 +56,7 @@ private:
     QByteArray url_;
     QByteArray range_;
     QFile partial_;
+    qint64 opened_with_ = 0;
     qint64 offset_ = 0;
     qint64 written_ = 0;
     qint64 expected_ = -1;

@@ -64,7 +64,7 @@ TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
         file.piece_size = 10 * 1024;
         file.pause_per_piece = std::chrono::milliseconds(100);
         if (id == "M2")
-            file.drop_once_at = 100 * 1024;
+            file.drop_at = 100 * 1024;
         site.serve_video(site.target_of(id, CoursePiece::Media), file);
         videos.insert("数学 " + QStringLiteral("第%1课.mp4").arg(id.at(1)), bytes);
     }

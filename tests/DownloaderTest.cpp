@@ -267,7 +267,7 @@ TEST_F(DownloaderTest, RefusesArgumentsItCannotUseAndQueuesNothing)
 TEST_F(DownloaderTest, ADroppedConnectionResumesWithARangeAndTheFileIsWhole)
 {
     VideoFile file = video_file(video_bytes(600 * 1024, 3));
-    file.drop_once_at = 250 * 1024;
+    file.drop_at = 250 * 1024;
     const QString url = video("1.mp4", file);
     add_job(url, QStringLiteral("第1课.mp4"));
 
@@ -284,7 +284,7 @@ TEST_F(DownloaderTest, ADroppedConnectionResumesWithARangeAndTheFileIsWhole)
 TEST_F(DownloaderTest, AServerWithoutRangesIsDownloadedAgainFromTheStart)
 {
     VideoFile file = video_file(video_bytes(600 * 1024, 4), false);
-    file.drop_once_at = 250 * 1024;
+    file.drop_at = 250 * 1024;
     const QString url = video("1.mp4", file);
     add_job(url, QStringLiteral("第1课.mp4"));
 
@@ -314,6 +314,28 @@ TEST_F(DownloaderTest, AnAnswerThatIsNoVideoFailsOnlyItsJob)
     EXPECT_EQ(queued[1].reason, QStringLiteral("服务器给的是一个网页，不是视频"));
     EXPECT_EQ(queued[2].state, DownloadJob::State::Done);
     EXPECT_EQ(saved_files(), QStringList{QStringLiteral("好的.mp4")});
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/好的.mp4")), good);
+}
+
+TEST_F(DownloaderTest, ANetworkThatKeepsFailingFailsTheJobAfterTwoRetries)
+{
+    // A server without ranges that drops every answer at the same byte: no try gets further.
+    VideoFile cut = video_file(video_bytes(100000, 14), false);
+    cut.drop_at = 30000;
+    cut.drop_times = 1000;
+    const QByteArray good = video_bytes(20000, 13);
+    add_job(video("cut.mp4", cut), QStringLiteral("断开.mp4"));
+    add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("网络中断："))) << queued[0].reason.toStdString();
+    EXPECT_EQ(site.requested_targets().count("/media/cut.mp4"), 3);
+    // What it got stays for a retry by hand.
+    EXPECT_EQ(file_bytes(queued[0].partial_path()), cut.bytes.left(30000));
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/好的.mp4")), good);
 }
 

@@ -123,8 +123,8 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target)
     if (const auto answer = answers.constFind(target); answer != answers.cend())
         return *answer;
     if (const auto video = videos.find(target); video != videos.end()) {
-        VideoReply reply{*video, video->drop_once_at.has_value()};
-        video->drop_once_at.reset();
+        VideoReply reply{*video, video->drop_at && video->drop_times > 0};
+        --video->drop_times;
         return reply;
     }
     if (auto answer = catalog.answer(target))

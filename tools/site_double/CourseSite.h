@@ -84,8 +84,8 @@ public:
     // The fault meets the next request for target only; later requests get the answer
     // the target had before, as after a connection lost once.
     void set_fault_once(const QString &target, const Fault &fault);
-    // Serves target as a video file, with or without ranges, dropping the connection once
-    // mid-file if asked. The drop happens once per call.
+    // Serves target as a video file, with or without ranges, dropping the connection
+    // mid-file as often as asked.
     void serve_video(const QString &target, const VideoFile &video);
     // Removes the answer, video and fault set for target; the catalog answers again.
     void clear_target(const QString &target);

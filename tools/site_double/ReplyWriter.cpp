@@ -42,7 +42,7 @@ void write_video(httplib::Response &response, const VideoFile &video,
 {
     const QByteArray bytes = video.bytes;
     const qint64 size = bytes.size();
-    const qint64 drop_at = drop_now && video.drop_once_at ? *video.drop_once_at : size;
+    const qint64 drop_at = drop_now && video.drop_at ? *video.drop_at : size;
     const qint64 piece = video.piece_size;
     const auto pause = video.pause_per_piece;
     // cpp-httplib cuts a ranged answer out of the whole body itself and names the range in

@@ -20,7 +20,7 @@ class StopSignal;
 void write_answer(httplib::Response &response, const CannedAnswer &answer);
 
 // The video from the offset asked for by range_header ("bytes=<offset>-", or empty for the
-// whole file), as video says; drop_now cuts this answer off at video.drop_once_at.
+// whole file), as video says; drop_now cuts this answer off at video.drop_at.
 void write_video(httplib::Response &response, const VideoFile &video,
                  const std::string &range_header, bool drop_now, const StopSignal &stop);
 
