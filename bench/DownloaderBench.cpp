@@ -53,7 +53,8 @@ ChildRun download_with_worker(const QString &url, const QString &folder, const Q
     job.folder = folder;
     job.file_name = name;
     JobQueue(queue_folder.path()).add(job);
-    ChildRun run = run_child(downloader, {QStringLiteral("--worker"), QStringLiteral("--headless")});
+    ChildRun run =
+        run_child(downloader, {QStringLiteral("--worker"), QStringLiteral("--headless")});
     qunsetenv("QUORLEN_DOWNLOADER_HOME");
     return run;
 }
@@ -81,8 +82,7 @@ void downloader_throughput(benchmark::State &state)
     bool whole = true;
     for (auto _ : state) {
         // In turn, so that the machine's load falls on both alike.
-        const ChildRun by_curl =
-            run_child(curl, {"-s", "-o", folder.filePath("curl.mp4"), url});
+        const ChildRun by_curl = run_child(curl, {"-s", "-o", folder.filePath("curl.mp4"), url});
         whole = by_curl.exit_code == 0 && has_size(folder.filePath("curl.mp4"), size) && whole;
         curl_seconds.push_back(std::chrono::duration<double>(by_curl.wall).count());
 
@@ -175,7 +175,8 @@ void downloader_hand_off(benchmark::State &state)
 
     if (!boxes.box_texts().isEmpty())
         state.SkipWithError(("message box: " + boxes.box_texts().first()).toStdString().c_str());
-    else if (files_in(standin_subject) != course_count || files_in(downloader_subject) != course_count)
+    else if (files_in(standin_subject) != course_count
+             || files_in(downloader_subject) != course_count)
         state.SkipWithError("not every video arrived");
     state.counters["standin_ms"] = median(standin_ms);
     state.counters["downloader_ms"] = median(downloader_ms);

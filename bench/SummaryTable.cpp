@@ -167,7 +167,8 @@ void SummaryTable::print(std::ostream &out) const
             format("Downloader, one file of %.0f MB on loopback, whole process: time / curl's",
                    counter("downloader_throughput", "file_mb")),
             format("%.3f", ratio)
-                + format(" (downloader %.0f MB/s", counter("downloader_throughput", "downloader_mb_s"))
+                + format(" (downloader %.0f MB/s",
+                         counter("downloader_throughput", "downloader_mb_s"))
                 + format(", curl %.0f MB/s; median of 3 each, in turn)",
                          counter("downloader_throughput", "curl_mb_s")),
             "<= 1.10", verdict(ratio <= 1.10));

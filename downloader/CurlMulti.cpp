@@ -78,8 +78,8 @@ void CurlMulti::watch(curl_socket_t socket, int what)
     };
     notifier(watch.read, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT,
              CURL_CSELECT_IN);
-    notifier(watch.write, QSocketNotifier::Write,
-             what == CURL_POLL_OUT || what == CURL_POLL_INOUT, CURL_CSELECT_OUT);
+    notifier(watch.write, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT,
+             CURL_CSELECT_OUT);
 }
 
 void CurlMulti::forget(curl_socket_t socket)

@@ -46,7 +46,8 @@ DownloadJob job_from_idm_arguments(const QStringList &arguments)
     if (job.url.isEmpty())
         refuse(QStringLiteral("没有下载地址：缺少 /d 网址。"));
     const QUrl url(job.url);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         refuse(QStringLiteral("下载地址不是 http 或 https 网址：%1").arg(job.url));
     if (job.folder.isEmpty())
         refuse(QStringLiteral("没有保存的文件夹：缺少 /p 文件夹。"));

@@ -11,7 +11,9 @@ QString byte_size_text(double bytes)
         value /= 1024;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10 ? 2 : 1).arg(QLatin1String(units[unit]));
+    return QStringLiteral("%1 %2")
+        .arg(value, 0, 'f', value < 10 ? 2 : 1)
+        .arg(QLatin1String(units[unit]));
 }
 
 QString job_state_text(const Worker::Row &row)

@@ -51,8 +51,9 @@ int take_job(const QStringList &idm_arguments)
     // The job is stored before the worker is looked for: a worker that is just ending reads
     // the queue once more after it let go of its lock, and finds it.
     if (!ensure_worker(queue.folder())) {
-        tell_user(QStringLiteral("任务已加入队列，但无法启动下载：%1。双击 IDMan.exe 可以继续下载。")
-                      .arg(QCoreApplication::applicationFilePath()));
+        tell_user(
+            QStringLiteral("任务已加入队列，但无法启动下载：%1。双击 IDMan.exe 可以继续下载。")
+                .arg(QCoreApplication::applicationFilePath()));
         return 1;
     }
     return 0;

@@ -78,8 +78,9 @@ Transfer::Transfer(const DownloadJob &job)
 {
     initialise_curl_once();
     if (!QDir().mkpath(job.folder))
-        throw std::runtime_error(
-            QStringLiteral("无法建立文件夹 %1（没有写入权限，或磁盘有问题）").arg(job.folder).toStdString());
+        throw std::runtime_error(QStringLiteral("无法建立文件夹 %1（没有写入权限，或磁盘有问题）")
+                                     .arg(job.folder)
+                                     .toStdString());
     if (!partial_.open(QIODevice::ReadWrite))
         throw std::runtime_error(QStringLiteral("无法在文件夹 %1 里写入文件：%2")
                                      .arg(job.folder, partial_.errorString())
@@ -208,15 +209,16 @@ Transfer::Outcome Transfer::finish(CURLcode result)
         }
         return {worth_another_try(status) ? Kind::TryAgain : Kind::Failed, status_reason(status)};
     }
-    const QString detail = curl_detail_[0] != '\0'
-        ? QString::fromLocal8Bit(curl_detail_)
-        : QString::fromUtf8(curl_easy_strerror(result));
+    const QString detail = curl_detail_[0] != '\0' ? QString::fromLocal8Bit(curl_detail_)
+                                                   : QString::fromUtf8(curl_easy_strerror(result));
     if (network_failure(result))
         return {Kind::TryAgain, QStringLiteral("网络中断：%1").arg(detail)};
     if (result != CURLE_OK)
         return {Kind::Failed, detail};
     if (expected_ >= 0 && size != expected_)
         return {Kind::TryAgain,
-                QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节").arg(size).arg(expected_)};
+                QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节")
+                    .arg(size)
+                    .arg(expected_)};
     return {Kind::Complete, {}};
 }

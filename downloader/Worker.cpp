@@ -166,8 +166,8 @@ void Worker::finished(const QString &id, CURLcode result)
 void Worker::complete(Row &row)
 {
     try {
-        row.job.saved_as = move_to_free_name(row.job.partial_path(), row.job.folder,
-                                             row.job.file_name);
+        row.job.saved_as =
+            move_to_free_name(row.job.partial_path(), row.job.folder, row.job.file_name);
     } catch (const std::runtime_error &error) {
         fail(row, QString::fromStdString(error.what()));
         return;

@@ -3,7 +3,6 @@
 #include <QLockFile>
 #include <QString>
 
-
 // The one worker of a queue holds this lock while it works. A lock left by a worker that
 // crashed counts as free; one held by a live worker never goes stale, however long it runs.
 class WorkerLock {

@@ -20,9 +20,9 @@ protected:
     DownloaderRunTest()
     {
         window.idm = QStringLiteral(QUORLEN_DOWNLOADER);
-        site.add_subject(grade3, maths,
-                         {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}},
-                          {{"M3", "数学 第3课", {}}}});
+        site.add_subject(
+            grade3, maths,
+            {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}}, {{"M3", "数学 第3课", {}}}});
     }
 
     ~DownloaderRunTest() override

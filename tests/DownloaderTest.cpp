@@ -332,7 +332,8 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingFailsTheJobAfterTwoRetries)
     const std::vector<DownloadJob> queued = jobs_in_order();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
-    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("网络中断："))) << queued[0].reason.toStdString();
+    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("网络中断：")))
+        << queued[0].reason.toStdString();
     EXPECT_EQ(site.requested_targets().count("/media/cut.mp4"), 3);
     // What it got stays for a retry by hand.
     EXPECT_EQ(file_bytes(queued[0].partial_path()), cut.bytes.left(30000));
@@ -368,7 +369,8 @@ TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
 
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), first.bytes);
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/第2课.mp4")), second.bytes);
-    EXPECT_EQ(saved_files(), QStringList({QStringLiteral("第1课.mp4"), QStringLiteral("第2课.mp4")}));
+    EXPECT_EQ(saved_files(),
+              QStringList({QStringLiteral("第1课.mp4"), QStringLiteral("第2课.mp4")}));
     // The second worker asked only for what the first had not kept.
     for (const QString &url : {first_url, second_url}) {
         const QStringList ranges = range_requests(url);
@@ -401,7 +403,8 @@ TEST_F(DownloaderTest, JobsOfOneNameNeverOverwriteAFileAlreadyThere)
     const QByteArray three = file_bytes(folder + QStringLiteral("/第1课 春 (3).mp4"));
     EXPECT_TRUE((two == first && three == second) || (two == second && three == first));
     for (const DownloadJob &job : jobs_in_order())
-        EXPECT_EQ(file_bytes(folder + '/' + job.saved_as), job.url.endsWith("1.mp4") ? first : second);
+        EXPECT_EQ(file_bytes(folder + '/' + job.saved_as),
+                  job.url.endsWith("1.mp4") ? first : second);
 }
 
 TEST_F(DownloaderTest, AFolderThatCannotBeMadeFailsItsJobClearly)
@@ -419,7 +422,8 @@ TEST_F(DownloaderTest, AFolderThatCannotBeMadeFailsItsJobClearly)
     const std::vector<DownloadJob> queued = jobs_in_order();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
-    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("无法建立文件夹"))) << queued[0].reason.toStdString();
+    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("无法建立文件夹")))
+        << queued[0].reason.toStdString();
     EXPECT_EQ(queued[1].state, DownloadJob::State::Done);
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/b.mp4")), good);
 }
@@ -444,7 +448,8 @@ TEST_F(DownloaderTest, AFullDiskFailsTheJobThatMeetsItAndNoOther)
     const std::vector<DownloadJob> queued = jobs_in_order();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
-    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）")))
+    EXPECT_TRUE(
+        queued[0].reason.startsWith(QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）")))
         << queued[0].reason.toStdString();
     EXPECT_EQ(queued[1].state, DownloadJob::State::Done);
     EXPECT_EQ(saved_files(), QStringList({name, QStringLiteral("小.mp4")}));

@@ -55,12 +55,11 @@ void write_video(httplib::Response &response, const VideoFile &video,
     response.set_content_provider(
         static_cast<size_t>(size), "video/mp4",
         [bytes, drop_at, piece, pause, &stop](size_t offset, size_t length,
-                                               httplib::DataSink &sink) {
+                                              httplib::DataSink &sink) {
             const auto from = static_cast<qint64>(offset);
             if (from >= drop_at || (pause.count() > 0 && stop.wait_for(pause)) || stop.raised())
                 return false;
-            const qint64 count =
-                std::min({static_cast<qint64>(length), piece, drop_at - from});
+            const qint64 count = std::min({static_cast<qint64>(length), piece, drop_at - from});
             return sink.write(bytes.constData() + from, static_cast<size_t>(count));
         });
 }
