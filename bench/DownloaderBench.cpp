@@ -26,6 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const QString downloader = QStringLiteral(QUORLEN_DOWNLOADER);
+const QString worker = QStringLiteral(QUORLEN_DOWNLOADER_WORKER);
 const QString standin = QStringLiteral(QUORLEN_IDM_STANDIN);
 
 double milliseconds_since(Clock::time_point start)
@@ -37,14 +38,15 @@ QString serve_file(site_double::CourseSite &site, const QString &name, qint64 si
 {
     site_double::VideoFile file;
     file.bytes = QByteArray(static_cast<int>(size), 'v');
-    file.piece_size = 1024 * 1024;
+    file.piece_size = qint64{1024} * 1024;
     const QString target = QStringLiteral("/bench/") + name;
     site.serve_video(target, file);
     return site.url(target);
 }
 
 // One headless worker run over a queue of the one job; its wall time and peak memory.
-ChildRun download_with_worker(const QString &url, const QString &folder, const QString &name)
+ChildRun download_with_worker(const QString &url, const QString &folder, const QString &name,
+                              MemoryWatch memory = MemoryWatch::Off)
 {
     const QTemporaryDir queue_folder;
     qputenv("QUORLEN_DOWNLOADER_HOME", queue_folder.path().toUtf8());
@@ -53,8 +55,7 @@ ChildRun download_with_worker(const QString &url, const QString &folder, const Q
     job.folder = folder;
     job.file_name = name;
     JobQueue(queue_folder.path()).add(job);
-    ChildRun run =
-        run_child(downloader, {QStringLiteral("--worker"), QStringLiteral("--headless")});
+    ChildRun run = run_child(worker, {QStringLiteral("--headless")}, memory);
     qunsetenv("QUORLEN_DOWNLOADER_HOME");
     return run;
 }
@@ -79,16 +80,20 @@ void downloader_throughput(benchmark::State &state)
     const QTemporaryDir folder;
     std::vector<double> curl_seconds;
     std::vector<double> downloader_seconds;
+    std::vector<double> curl_cpu;
+    std::vector<double> downloader_cpu;
     bool whole = true;
     for (auto _ : state) {
         // In turn, so that the machine's load falls on both alike.
         const ChildRun by_curl = run_child(curl, {"-s", "-o", folder.filePath("curl.mp4"), url});
         whole = by_curl.exit_code == 0 && has_size(folder.filePath("curl.mp4"), size) && whole;
         curl_seconds.push_back(std::chrono::duration<double>(by_curl.wall).count());
+        curl_cpu.push_back(std::chrono::duration<double>(by_curl.cpu).count());
 
         const ChildRun by_worker = download_with_worker(url, folder.path(), "worker.mp4");
         whole = by_worker.exit_code == 0 && has_size(folder.filePath("worker.mp4"), size) && whole;
         downloader_seconds.push_back(std::chrono::duration<double>(by_worker.wall).count());
+        downloader_cpu.push_back(std::chrono::duration<double>(by_worker.cpu).count());
     }
     if (!whole)
         state.SkipWithError("a download was not whole");
@@ -97,6 +102,8 @@ void downloader_throughput(benchmark::State &state)
     state.counters["downloader_mb_s"] = megabytes / median(downloader_seconds);
     state.counters["ratio"] = median(downloader_seconds) / median(curl_seconds);
     state.counters["file_mb"] = megabytes;
+    state.counters["curl_cpu_s"] = median(curl_cpu);
+    state.counters["downloader_cpu_s"] = median(downloader_cpu);
 }
 
 void downloader_memory(benchmark::State &state)
@@ -111,12 +118,14 @@ void downloader_memory(benchmark::State &state)
     std::vector<double> large_mb;
     bool whole = true;
     for (auto _ : state) {
-        const ChildRun small_run = download_with_worker(small_url, folder.path(), "small.mp4");
+        const ChildRun small_run =
+            download_with_worker(small_url, folder.path(), "small.mp4", MemoryWatch::On);
         whole = has_size(folder.filePath("small.mp4"), small) && whole;
-        small_mb.push_back(static_cast<double>(small_run.max_rss_kib) * 1024 / 1e6);
-        const ChildRun large_run = download_with_worker(large_url, folder.path(), "large.mp4");
+        small_mb.push_back(static_cast<double>(small_run.peak_rss_kib) * 1024 / 1e6);
+        const ChildRun large_run =
+            download_with_worker(large_url, folder.path(), "large.mp4", MemoryWatch::On);
         whole = has_size(folder.filePath("large.mp4"), large) && whole;
-        large_mb.push_back(static_cast<double>(large_run.max_rss_kib) * 1024 / 1e6);
+        large_mb.push_back(static_cast<double>(large_run.peak_rss_kib) * 1024 / 1e6);
     }
     if (!whole)
         state.SkipWithError("a download was not whole");
@@ -168,7 +177,9 @@ void downloader_hand_off(benchmark::State &state)
     }
     console::set_sink(console_sink);
     // The queue's videos arrive in the background.
-    for (int waited = 0; waited < 600 && worker_is_running(queue_folder.path()); ++waited)
+    for (int waited = 0; waited < 600 && files_in(downloader_subject) < course_count; ++waited)
+        QThread::msleep(100);
+    for (int waited = 0; waited < 100 && worker_is_running(queue_folder.path()); ++waited)
         QThread::msleep(100);
     qunsetenv("QUORLEN_DOWNLOADER_HOME");
     qunsetenv("QUORLEN_DOWNLOADER_HEADLESS");

@@ -169,8 +169,11 @@ void SummaryTable::print(std::ostream &out) const
             format("%.3f", ratio)
                 + format(" (downloader %.0f MB/s",
                          counter("downloader_throughput", "downloader_mb_s"))
-                + format(", curl %.0f MB/s; median of 3 each, in turn)",
-                         counter("downloader_throughput", "curl_mb_s")),
+                + format(", curl %.0f MB/s", counter("downloader_throughput", "curl_mb_s"))
+                + format("; processor time %.2f s",
+                         counter("downloader_throughput", "downloader_cpu_s"))
+                + format(" against %.2f s; median of 3 each, in turn)",
+                         counter("downloader_throughput", "curl_cpu_s")),
             "<= 1.10", verdict(ratio <= 1.10));
     } else {
         row(out, "Downloader, one large file: time / curl's", not_run, "<= 1.10", "-");

@@ -27,9 +27,9 @@ CurlMulti::~CurlMulti()
     }
 }
 
-void CurlMulti::add(CURL *easy, Finished finished)
+void CurlMulti::add(CURL *easy, const Finished &finished)
 {
-    transfers_.insert(easy, std::move(finished));
+    transfers_.insert(easy, finished);
     const CURLMcode added = curl_multi_add_handle(multi_, easy);
     if (added != CURLM_OK) {
         transfers_.remove(easy);

@@ -26,7 +26,7 @@ public:
 
     // Starts the transfer; finished runs from the event loop when it ends, after which the
     // handle belongs to the caller again. Throws std::runtime_error when curl refuses it.
-    void add(CURL *easy, Finished finished);
+    void add(CURL *easy, const Finished &finished);
     // Stops a transfer that has not finished; finished is not called.
     void remove(CURL *easy);
 

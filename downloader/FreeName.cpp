@@ -23,7 +23,7 @@ QString move_to_free_name(const QString &partial_path, const QString &folder,
 {
     constexpr int last_number = 999;
     for (int number = 1; number <= last_number; ++number) {
-        const QString name = number == 1 ? file_name : numbered(file_name, number);
+        QString name = number == 1 ? file_name : numbered(file_name, number);
         const QString path = folder + '/' + name;
         if (QFile::exists(path))
             continue;

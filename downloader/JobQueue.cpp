@@ -33,7 +33,7 @@ JobQueue::JobQueue(QString folder) : folder_(std::move(folder)) {}
 
 QString JobQueue::default_folder()
 {
-    const QString chosen = qEnvironmentVariable("QUORLEN_DOWNLOADER_HOME");
+    QString chosen = qEnvironmentVariable("QUORLEN_DOWNLOADER_HOME");
     if (!chosen.isEmpty())
         return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

@@ -21,15 +21,20 @@ void tell_user(const QString &message)
 
 } // namespace
 
+QString worker_program()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/" QUORLEN_DOWNLOADER_WORKER);
+}
+
 bool ensure_worker(const QString &queue_folder)
 {
     if (worker_is_running(queue_folder))
         return true;
-    QStringList arguments{QStringLiteral("--worker")};
+    QStringList arguments;
     if (qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_HEADLESS") == 1)
         arguments.append(QStringLiteral("--headless"));
     // Two callers may both start one; the second finds the lock taken and ends.
-    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    return QProcess::startDetached(worker_program(), arguments);
 }
 
 int take_job(const QStringList &idm_arguments)

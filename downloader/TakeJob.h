@@ -7,6 +7,9 @@
 // Messages for the user go to standard error. Returns the exit status.
 int take_job(const QStringList &idm_arguments);
 
+// The worker's program, beside this one.
+QString worker_program();
+
 // Starts a worker for the queue, detached, unless one is working on it; whether it shows its
 // window follows QUORLEN_DOWNLOADER_HEADLESS. False when it cannot be started.
 bool ensure_worker(const QString &queue_folder);

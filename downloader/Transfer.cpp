@@ -9,7 +9,7 @@
 namespace {
 
 // Curl's own buffer: large pieces mean few calls per megabyte on a fast line.
-constexpr long receive_buffer_bytes = 256 * 1024;
+constexpr long receive_buffer_bytes = 256L * 1024;
 
 void initialise_curl_once()
 {
@@ -138,7 +138,7 @@ size_t Transfer::on_body(char *data, size_t size, size_t count, void *self)
         if (!transfer->accept_answer())
             return 0;
     }
-    const auto length = static_cast<qint64>(size * count);
+    const qint64 length = static_cast<qint64>(size) * static_cast<qint64>(count);
     if (transfer->partial_.write(data, length) != length) {
         transfer->write_failed_ = true;
         return 0;

@@ -3,101 +3,22 @@
 //   IDMan.exe /d <address> /p <folder> /f <file name> /n /a
 //
 // puts the job in the user's download queue and ends at once, after starting the worker
-// when none is working on the queue. The worker ("IDMan.exe --worker", or IDMan.exe with
-// no arguments) downloads the queue and shows its window; with "--headless" it shows none
-// and ends when the queue is done.
+// (the program beside it) when none is working on the queue. Started without arguments, it
+// only starts the worker, which shows its window and takes up what the queue holds. This
+// program needs nothing but Qt's core: it runs once per video, and starts in milliseconds.
 //
 // Environment: QUORLEN_DOWNLOADER_HOME, the queue's folder; QUORLEN_DOWNLOADER_HEADLESS=1,
-// a worker started by a caller runs headless.
-#include "DownloaderWindow.h"
+// the worker it starts runs headless.
 #include "JobQueue.h"
 #include "TakeJob.h"
-#include "Worker.h"
-#include "WorkerLock.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-
-#include <csignal>
-#include <memory>
-
-namespace {
-
-bool has_unfinished_jobs(const JobQueue &queue)
-{
-    for (const QString &id : queue.job_ids()) {
-        const std::optional<DownloadJob> job = queue.load(id);
-        if (job
-            && (job->state == DownloadJob::State::Waiting
-                || job->state == DownloadJob::State::Running))
-            return true;
-    }
-    return false;
-}
-
-// Works until the queue is done. After letting go of the lock it looks once more: a job
-// that came meanwhile found the lock taken and started no worker, so this one goes on.
-int work_headless(const JobQueue &queue, WorkerLock &lock)
-{
-    do {
-        Worker worker(queue, Worker::Options{});
-        QObject::connect(&worker, &Worker::idle_changed, qApp, [](bool idle) {
-            if (idle)
-                QCoreApplication::quit();
-        });
-        worker.start();
-        if (!worker.idle())
-            QCoreApplication::exec();
-        lock.release();
-    } while (has_unfinished_jobs(queue) && lock.try_take());
-    return 0;
-}
-
-int work_in_window(const JobQueue &queue)
-{
-    Worker worker(queue, Worker::Options{});
-    DownloaderWindow window(worker);
-    window.show();
-    worker.start();
-    return QApplication::exec();
-}
-
-int work(int argc, char **argv, bool headless)
-{
-#ifdef SIGXFSZ
-    // A file-size limit makes a write fail, and the job with it, instead of ending the worker.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-    std::unique_ptr<QCoreApplication> app;
-    if (headless) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    } else {
-        QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-        QApplication::setHighDpiScaleFactorRoundingPolicy(
-            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-    const JobQueue queue(JobQueue::default_folder());
-    WorkerLock lock(queue.folder());
-    // Another worker has the queue in hand.
-    if (!lock.try_take())
-        return 0;
-    return headless ? work_headless(queue, lock) : work_in_window(queue);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
-    bool worker = argc == 1;
-    bool headless = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        worker = worker || argument == "--worker";
-        headless = headless || argument == "--headless";
-    }
-    if (worker || headless)
-        return work(argc, argv, headless);
     const QCoreApplication app(argc, argv);
-    return take_job(QCoreApplication::arguments().mid(1));
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty())
+        return ensure_worker(JobQueue::default_folder()) ? 0 : 1;
+    return take_job(arguments);
 }

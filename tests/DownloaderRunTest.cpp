@@ -61,7 +61,7 @@ TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
         VideoFile file;
         file.bytes = bytes;
         // Thirty pieces a tenth of a second apart: every video takes three seconds or more.
-        file.piece_size = 10 * 1024;
+        file.piece_size = qint64{10} * 1024;
         file.pause_per_piece = std::chrono::milliseconds(100);
         if (id == "M2")
             file.drop_at = 100 * 1024;

@@ -127,8 +127,7 @@ protected:
     void start_worker(QProcess &worker)
     {
         worker.setProcessEnvironment(environment);
-        worker.start(QStringLiteral(QUORLEN_DOWNLOADER),
-                     {QStringLiteral("--worker"), QStringLiteral("--headless")});
+        worker.start(QStringLiteral(QUORLEN_DOWNLOADER_WORKER), {QStringLiteral("--headless")});
         ASSERT_TRUE(worker.waitForStarted()) << worker.errorString().toStdString();
     }
 
@@ -213,8 +212,8 @@ TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
 {
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
     // Twenty pieces a tenth of a second apart: the download takes two seconds at least.
-    const VideoFile slow =
-        slow_video_file(video_bytes(20 * 16 * 1024, 1), std::chrono::milliseconds(100), 16 * 1024);
+    const VideoFile slow = slow_video_file(video_bytes(20 * 16 * 1024, 1),
+                                           std::chrono::milliseconds(100), qint64{16} * 1024);
     const QByteArray small = video_bytes(5000, 2);
     const QStringList names = {QStringLiteral("第1课 春.mp4"), QStringLiteral("第2课 夏.mp4")};
     const QStringList urls = {video("1.mp4", slow), video("2.mp4", video_file(small))};
@@ -343,8 +342,8 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingFailsTheJobAfterTwoRetries)
 TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
 {
     // 48 pieces 50 ms apart: the worker is caught in the middle.
-    const VideoFile first =
-        slow_video_file(video_bytes(48 * 16 * 1024, 6), std::chrono::milliseconds(50), 16 * 1024);
+    const VideoFile first = slow_video_file(video_bytes(48 * 16 * 1024, 6),
+                                            std::chrono::milliseconds(50), qint64{16} * 1024);
     VideoFile second = first;
     second.bytes = video_bytes(48 * 16 * 1024, 7);
     const QString first_url = video("1.mp4", first);
@@ -360,7 +359,7 @@ TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
             total += name.endsWith(".part") ? QFile(folder + '/' + name).size() : 0;
         return total;
     };
-    ASSERT_TRUE(eventually([&] { return partial_sizes() > 64 * 1024; }));
+    ASSERT_TRUE(eventually([&] { return partial_sizes() > qint64{64} * 1024; }));
     killed.kill(); // SIGKILL: nothing is tidied up
     ASSERT_TRUE(killed.waitForFinished(process_wait_ms));
     ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/第1课.mp4")));
@@ -442,7 +441,7 @@ TEST_F(DownloaderTest, AFullDiskFailsTheJobThatMeetsItAndNoOther)
     add_job(video("large.mp4", video_file(large)), name);
     add_job(video("small.mp4", video_file(small)), QStringLiteral("小.mp4"));
 
-    SizeLimitedProcess worker(128 * 1024);
+    SizeLimitedProcess worker(rlim_t{128} * 1024);
     run_worker(worker);
 
     const std::vector<DownloadJob> queued = jobs_in_order();

@@ -20,7 +20,7 @@ struct VideoFile {
     int drop_times = 1;
     // A pause before each piece of the body, so that a client can be caught mid-file.
     std::chrono::milliseconds pause_per_piece{0};
-    qint64 piece_size = 64 * 1024;
+    qint64 piece_size = qint64{64} * 1024;
 };
 
 } // namespace site_double
