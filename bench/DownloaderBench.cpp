@@ -9,12 +9,12 @@
 #include "IdmDown.h"
 #include "JobQueue.h"
 #include "ModalAnswerer.h"
-#include "WorkerLock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -139,7 +139,8 @@ int files_in(const QString &folder)
 }
 
 // The hand-off with each program picked as IDM, course by course in turn: the stand-in
-// downloads the course's video before it ends, the downloader only queues it.
+// downloads the course's video before it ends, the downloader only queues it for its worker,
+// whose window stays open, as after the first video of a run.
 void downloader_hand_off(benchmark::State &state)
 {
     BenchSite &bench_site = BenchSite::instance();
@@ -147,7 +148,9 @@ void downloader_hand_off(benchmark::State &state)
     const int course_count = 50;
     const QTemporaryDir queue_folder;
     qputenv("QUORLEN_DOWNLOADER_HOME", queue_folder.path().toUtf8());
-    qputenv("QUORLEN_DOWNLOADER_HEADLESS", "1");
+    QProcess worker_with_window;
+    worker_with_window.start(worker, QStringList());
+    worker_with_window.waitForStarted();
 
     QTemporaryDir standin_folder;
     QTemporaryDir downloader_folder;
@@ -179,10 +182,9 @@ void downloader_hand_off(benchmark::State &state)
     // The queue's videos arrive in the background.
     for (int waited = 0; waited < 600 && files_in(downloader_subject) < course_count; ++waited)
         QThread::msleep(100);
-    for (int waited = 0; waited < 100 && worker_is_running(queue_folder.path()); ++waited)
-        QThread::msleep(100);
+    worker_with_window.kill();
+    worker_with_window.waitForFinished();
     qunsetenv("QUORLEN_DOWNLOADER_HOME");
-    qunsetenv("QUORLEN_DOWNLOADER_HEADLESS");
 
     if (!boxes.box_texts().isEmpty())
         state.SkipWithError(("message box: " + boxes.box_texts().first()).toStdString().c_str());

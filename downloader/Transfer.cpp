@@ -81,7 +81,8 @@ Transfer::Transfer(const DownloadJob &job)
         throw std::runtime_error(QStringLiteral("无法建立文件夹 %1（没有写入权限，或磁盘有问题）")
                                      .arg(job.folder)
                                      .toStdString());
-    if (!partial_.open(QIODevice::ReadWrite))
+    // Curl hands over large pieces: Qt's write buffer would only copy each once more.
+    if (!partial_.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw std::runtime_error(QStringLiteral("无法在文件夹 %1 里写入文件：%2")
                                      .arg(job.folder, partial_.errorString())
                                      .toStdString());
