@@ -16,6 +16,11 @@ DownloaderWindow::DownloaderWindow(Worker &worker, QWidget *parent)
       open_folder_(new QPushButton(QStringLiteral("打开文件夹"), this))
 {
     setWindowTitle(QStringLiteral("Quorlen 自带下载器"));
+    table_->setObjectName(QStringLiteral("jobs"));
+    totals_->setObjectName(QStringLiteral("totals"));
+    summary_->setObjectName(QStringLiteral("summary"));
+    retry_->setObjectName(QStringLiteral("retry"));
+    open_folder_->setObjectName(QStringLiteral("open_folder"));
     table_->setHorizontalHeaderLabels({QStringLiteral("视频"), QStringLiteral("状态")});
     table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);

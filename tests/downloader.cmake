@@ -13,3 +13,7 @@ quorlen_add_widgets_test(downloader_run_test DownloaderRunTest.cpp
 target_compile_definitions(downloader_run_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>")
 add_dependencies(downloader_run_test quorlen_downloader)
+
+# The worker's window over a worker in the test's own process.
+quorlen_add_widgets_test(downloader_window_test DownloaderWindowTest.cpp
+    LIBS quorlen_downloader_window)
