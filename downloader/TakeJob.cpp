@@ -33,8 +33,16 @@ bool ensure_worker(const QString &queue_folder)
     QStringList arguments;
     if (qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_HEADLESS") == 1)
         arguments.append(QStringLiteral("--headless"));
+    QProcess worker;
+    worker.setProgram(worker_program());
+    worker.setArguments(arguments);
+    // The worker outlives its caller and has nothing to say on a console: it must not hold
+    // on to the caller's output, which whoever started the caller may be reading to its end.
+    worker.setStandardInputFile(QProcess::nullDevice());
+    worker.setStandardOutputFile(QProcess::nullDevice());
+    worker.setStandardErrorFile(QProcess::nullDevice());
     // Two callers may both start one; the second finds the lock taken and ends.
-    return QProcess::startDetached(worker_program(), arguments);
+    return worker.startDetached();
 }
 
 int take_job(const QStringList &idm_arguments)
