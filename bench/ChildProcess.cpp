@@ -4,8 +4,12 @@
 #include <QTemporaryFile>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -26,7 +30,24 @@ std::optional<qint64> ChildRun::reported(const QByteArray &name) const
     return std::nullopt;
 }
 
-ChildRun run_child(const QString &program, const QStringList &arguments)
+namespace {
+
+// The VmHWM line of /proc/<pid>/status, in KiB; 0 once the process has gone.
+qint64 peak_rss_kib_of(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+ChildRun run_child(const QString &program, const QStringList &arguments, MemoryWatch memory)
 {
     // The output goes to a file, not a pipe: nothing has to be read while the clock runs.
     QTemporaryFile output;
@@ -57,12 +78,23 @@ ChildRun run_child(const QString &program, const QStringList &arguments)
                                  + std::strerror(spawn_error));
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
+    rusage usage{};
+    const int options = memory == MemoryWatch::On ? WNOHANG : 0;
+    for (;;) {
+        const pid_t reaped = wait4(pid, &status, options, &usage);
+        if (reaped == pid)
+            break;
+        if (reaped < 0 && errno != EINTR)
             throw std::runtime_error("lost the child " + program.toStdString());
+        if (reaped == 0) {
+            run.peak_rss_kib = std::max(run.peak_rss_kib, peak_rss_kib_of(pid));
+            usleep(2000);
+        }
     }
     run.wall = std::chrono::steady_clock::now() - run.spawned;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.cpu = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 
     QFile written(output.fileName());
     if (written.open(QIODevice::ReadOnly))

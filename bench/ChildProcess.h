@@ -13,6 +13,11 @@ struct ChildRun {
     std::chrono::steady_clock::time_point spawned;
     std::chrono::nanoseconds wall{0};
     int exit_code = -1;
+    // Processor time, user and system, the child used.
+    std::chrono::nanoseconds cpu{0};
+    // The child's own peak memory (VmHWM) as last read while it ran, when watched; the
+    // system's max RSS of a spawned child also counts the parent's memory at the spawn.
+    qint64 peak_rss_kib = 0;
     // Standard output and error together.
     QByteArray output;
 
@@ -20,6 +25,10 @@ struct ChildRun {
     std::optional<qint64> reported(const QByteArray &name) const;
 };
 
-// Spawns the program with the arguments and this process's environment and waits for it.
+enum class MemoryWatch { Off, On };
+
+// Spawns the program with the arguments and this process's environment and waits for it;
+// with the memory watched, it reads the child's peak memory every few milliseconds.
 // Throws std::runtime_error when it cannot be started.
-ChildRun run_child(const QString &program, const QStringList &arguments = {});
+ChildRun run_child(const QString &program, const QStringList &arguments = {},
+                   MemoryWatch memory = MemoryWatch::Off);

@@ -160,4 +160,45 @@ void SummaryTable::print(std::ostream &out) const
     } else {
         row(out, "Peak memory after a crawl of 1,000 courses", not_run, "<= 60 MB", "-");
     }
+
+    if (result("downloader_throughput")) {
+        const double ratio = counter("downloader_throughput", "ratio");
+        row(out,
+            format("Downloader, one file of %.0f MB on loopback, whole process: time / curl's",
+                   counter("downloader_throughput", "file_mb")),
+            format("%.3f", ratio)
+                + format(" (downloader %.0f MB/s",
+                         counter("downloader_throughput", "downloader_mb_s"))
+                + format(", curl %.0f MB/s", counter("downloader_throughput", "curl_mb_s"))
+                + format("; processor time %.2f s",
+                         counter("downloader_throughput", "downloader_cpu_s"))
+                + format(" against %.2f s; median of 3 each, in turn)",
+                         counter("downloader_throughput", "curl_cpu_s")),
+            "<= 1.10", verdict(ratio <= 1.10));
+    } else {
+        row(out, "Downloader, one large file: time / curl's", not_run, "<= 1.10", "-");
+    }
+
+    if (result("downloader_memory")) {
+        const double small = counter("downloader_memory", "small_rss_mb");
+        const double large = counter("downloader_memory", "large_rss_mb");
+        row(out, "Downloader's peak memory (max RSS), headless worker: 16 MiB file, 512 MiB file",
+            format("%.1f MB, ", small) + format("%.1f MB", large), "flat: within 2 MB",
+            verdict(large - small <= 2));
+    } else {
+        row(out, "Downloader's peak memory, 16 MiB and 512 MiB file", not_run, "flat", "-");
+    }
+
+    if (result("downloader_hand_off")) {
+        const double with_downloader = counter("downloader_hand_off", "downloader_ms");
+        const double with_standin = counter("downloader_hand_off", "standin_ms");
+        row(out,
+            "Hand-off per course, pauses 0, 50 courses: downloader picked as IDM / IDM stand-in "
+            "(which downloads the small demo video itself)",
+            format("%.2f ms / ", with_downloader) + format("%.2f ms", with_standin),
+            "downloader <= stand-in", verdict(with_downloader <= with_standin));
+    } else {
+        row(out, "Hand-off per course: downloader / stand-in", not_run, "downloader <= stand-in",
+            "-");
+    }
 }

@@ -5,13 +5,16 @@
 //                                  one JSON array line;
 //   QUORLEN_IDM_STANDIN_EXIT_CODE  the exit code after a successful download;
 //   QUORLEN_IDM_STANDIN_HOLD_UNTIL a file: after the download, the stand-in keeps running
-//                                  until it exists, as IDM does when it was not running.
+//                                  until it exists, as IDM does when it was not running,
+//                                  but at most hold_limit: a test that crashed leaves no
+//                                  stand-in behind for long.
 #include "ArgumentLog.h"
 #include "CommandLine.h"
 #include "FileDownload.h"
 #include "HoldUntil.h"
 #include "IdmArguments.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -19,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+// Longer than any test waits (ctest stops a test after two minutes).
+constexpr std::chrono::seconds hold_limit{150};
 
 int exit_code_from_environment()
 {
@@ -53,7 +59,7 @@ int main(int argc, char **argv)
         std::cout << "IDMan stand-in: saved " << request.url << " to " << path << " (" << size
                   << " bytes)" << std::endl;
         if (const char *release_file = std::getenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL"))
-            hold_until_file_exists(release_file);
+            hold_until_file_exists(release_file, hold_limit);
         return exit_code;
     } catch (const std::exception &error) {
         std::cerr << "IDMan stand-in: " << error.what() << std::endl;

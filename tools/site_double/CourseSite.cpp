@@ -61,7 +61,12 @@ QByteArray LoggedRequest::header(const QByteArray &name) const
 }
 
 struct CourseSite::Server {
-    using Reply = std::variant<CannedAnswer, Fault>;
+    // A video file to serve, and whether this answer is the one to drop.
+    struct VideoReply {
+        VideoFile video;
+        bool drop_now = false;
+    };
+    using Reply = std::variant<CannedAnswer, Fault, VideoReply>;
 
     void serve(const httplib::Request &request, httplib::Response &response);
     Reply reply_for(const QString &target);
@@ -77,6 +82,7 @@ struct CourseSite::Server {
     QHash<QString, CannedAnswer> answers;
     QHash<QString, Fault> faults;
     QHash<QString, Fault> faults_once;
+    QHash<QString, VideoFile> videos;
     QHash<QString, std::function<void()>> request_actions;
     QVector<LoggedRequest> log;
 };
@@ -93,9 +99,17 @@ void CourseSite::Server::serve(const httplib::Request &request, httplib::Respons
     }();
     if (action)
         action();
-    if (const Fault *fault = std::get_if<Fault>(&reply))
+    if (const Fault *fault = std::get_if<Fault>(&reply)) {
         write_fault(response, *fault, request.target, stop);
-    else
+    } else if (const VideoReply *video = std::get_if<VideoReply>(&reply)) {
+        // cpp-httplib answers every Range itself; a server that knows no ranges never saw it.
+        // The request object is the server's own, not a constant.
+        if (!video->video.ranges)
+            const_cast<httplib::Request &>(request).ranges.clear();
+        write_video(response, video->video,
+                    video->video.ranges ? request.get_header_value("Range") : std::string(),
+                    video->drop_now, stop);
+    } else
         write_answer(response, std::get<CannedAnswer>(reply));
 }
 
@@ -110,6 +124,11 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target)
         return *fault;
     if (const auto answer = answers.constFind(target); answer != answers.cend())
         return *answer;
+    if (const auto video = videos.find(target); video != videos.end()) {
+        VideoReply reply{*video, video->drop_at && video->drop_times > 0};
+        --video->drop_times;
+        return reply;
+    }
     if (auto answer = catalog.answer(target))
         return *answer;
     return CannedAnswer::html(catalog_pages::not_found_page(), 404);
@@ -261,10 +280,17 @@ void CourseSite::set_fault_once(const QString &target, const Fault &fault)
     server_->faults_once.insert(target, fault);
 }
 
+void CourseSite::serve_video(const QString &target, const VideoFile &video)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->videos.insert(target, video);
+}
+
 void CourseSite::clear_target(const QString &target)
 {
     std::lock_guard<std::mutex> lock(server_->mutex);
     server_->answers.remove(target);
+    server_->videos.remove(target);
     server_->faults.remove(target);
     server_->faults_once.remove(target);
 }

@@ -3,6 +3,7 @@
 #include "CannedAnswer.h"
 #include "Catalog.h"
 #include "Fault.h"
+#include "VideoFile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -39,7 +40,8 @@ struct LoggedRequest {
 //
 // For a request target (path and query as sent) it answers, first match wins:
 //   1. a fault set with set_fault, or with set_fault_once for the first request only;
-//   2. a canned answer set with set_answer or override_course;
+//   2. a canned answer set with set_answer or override_course, or a video file set with
+//      serve_video;
 //   3. the catalog: "/Course/Index", the list pages of every subject (an unknown subject is
 //      an empty one), the course page, play page, video information and video file of every
 //      course added;
@@ -84,7 +86,10 @@ public:
     // The fault meets the next request for target only; later requests get the answer
     // the target had before, as after a connection lost once.
     void set_fault_once(const QString &target, const Fault &fault);
-    // Removes the answer and the fault set for target; the catalog answers again.
+    // Serves target as a video file, with or without ranges, dropping the connection
+    // mid-file as often as asked.
+    void serve_video(const QString &target, const VideoFile &video);
+    // Removes the answer, video and fault set for target; the catalog answers again.
     void clear_target(const QString &target);
 
     // Runs action on the double's own thread each time a request for target arrives, before

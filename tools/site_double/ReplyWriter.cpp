@@ -37,6 +37,33 @@ void write_answer(httplib::Response &response, const CannedAnswer &answer)
     send_body(response, answer.body, answer.content_type);
 }
 
+void write_video(httplib::Response &response, const VideoFile &video,
+                 const std::string &range_header, bool drop_now, const StopSignal &stop)
+{
+    const QByteArray bytes = video.bytes;
+    const qint64 size = bytes.size();
+    const qint64 drop_at = drop_now && video.drop_at ? *video.drop_at : size;
+    const qint64 piece = video.piece_size;
+    const auto pause = video.pause_per_piece;
+    // cpp-httplib cuts a ranged answer out of the whole body itself and names the range in
+    // Content-Range; the provider is given offsets into the whole file.
+    response.status = video.ranges && !range_header.empty() ? 206 : 200;
+    if (video.ranges)
+        response.set_header("Accept-Ranges", "bytes");
+    if (bytes.isEmpty())
+        return send_body(response, bytes, "video/mp4");
+    response.set_content_provider(
+        static_cast<size_t>(size), "video/mp4",
+        [bytes, drop_at, piece, pause, &stop](size_t offset, size_t length,
+                                              httplib::DataSink &sink) {
+            const auto from = static_cast<qint64>(offset);
+            if (from >= drop_at || (pause.count() > 0 && stop.wait_for(pause)) || stop.raised())
+                return false;
+            const qint64 count = std::min({static_cast<qint64>(length), piece, drop_at - from});
+            return sink.write(bytes.constData() + from, static_cast<size_t>(count));
+        });
+}
+
 void write_fault(httplib::Response &response, const Fault &fault, const std::string &target,
                  const StopSignal &stop)
 {

@@ -2,6 +2,7 @@
 
 #include "CannedAnswer.h"
 #include "Fault.h"
+#include "VideoFile.h"
 
 #include <string>
 
@@ -17,6 +18,11 @@ namespace site_double {
 class StopSignal;
 
 void write_answer(httplib::Response &response, const CannedAnswer &answer);
+
+// The video from the offset asked for by range_header ("bytes=<offset>-", or empty for the
+// whole file), as video says; drop_now cuts this answer off at video.drop_at.
+void write_video(httplib::Response &response, const VideoFile &video,
+                 const std::string &range_header, bool drop_now, const StopSignal &stop);
 
 // Never-answer blocks here until stop is raised; the other faults do their harm while
 // cpp-httplib sends the body, and give up when stop is raised.

@@ -1,0 +1,67 @@
+#include "DownloadJob.h"
+
+#include <stdexcept>
+
+namespace {
+
+const char *state_name(DownloadJob::State state)
+{
+    switch (state) {
+    case DownloadJob::State::Waiting:
+        return "waiting";
+    case DownloadJob::State::Running:
+        return "running";
+    case DownloadJob::State::Done:
+        return "done";
+    case DownloadJob::State::Failed:
+        return "failed";
+    }
+    return "waiting";
+}
+
+DownloadJob::State state_from_name(const QString &name)
+{
+    for (const auto state : {DownloadJob::State::Waiting, DownloadJob::State::Running,
+                             DownloadJob::State::Done, DownloadJob::State::Failed}) {
+        if (name == QLatin1String(state_name(state)))
+            return state;
+    }
+    throw std::runtime_error("unknown job state: " + name.toStdString());
+}
+
+} // namespace
+
+QString DownloadJob::partial_path() const
+{
+    return folder + '/' + file_name + '.' + id + QStringLiteral(".part");
+}
+
+QString DownloadJob::target_path() const
+{
+    return folder + '/' + file_name;
+}
+
+QJsonObject DownloadJob::to_json() const
+{
+    return {{"url", url},
+            {"folder", folder},
+            {"file_name", file_name},
+            {"state", QLatin1String(state_name(state))},
+            {"reason", reason},
+            {"saved_as", saved_as}};
+}
+
+DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
+{
+    DownloadJob job;
+    job.id = id;
+    job.url = json.value("url").toString();
+    job.folder = json.value("folder").toString();
+    job.file_name = json.value("file_name").toString();
+    job.state = state_from_name(json.value("state").toString());
+    job.reason = json.value("reason").toString();
+    job.saved_as = json.value("saved_as").toString();
+    if (job.url.isEmpty() || job.folder.isEmpty() || job.file_name.isEmpty())
+        throw std::runtime_error("a job without address, folder or file name");
+    return job;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Moves the finished partial file to file_name in folder, or, when a file of that name is
+// already there (another course's video, or this one from an earlier run), to the first free
+// name of the form "name (2).mp4", "name (3).mp4", ...: a complete file is never replaced.
+// Returns the name taken. Throws std::runtime_error with a message for the user.
+QString move_to_free_name(const QString &partial_path, const QString &folder,
+                          const QString &file_name);

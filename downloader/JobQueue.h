@@ -1,0 +1,42 @@
+#pragma once
+
+#include "DownloadJob.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The queue that outlives every process: a folder in the user's application data with one
+// small file per job. A caller only ever creates new job files and the worker alone rewrites
+// them, each write complete or not at all (QSaveFile), so callers at the same moment, a
+// crash or a power cut never leave a job half-written.
+class JobQueue {
+public:
+    explicit JobQueue(QString folder);
+
+    // QUORLEN_DOWNLOADER_HOME when set (the tests keep their queues apart with it), else the
+    // user's local application-data folder.
+    static QString default_folder();
+
+    const QString &folder() const { return folder_; }
+    // Held by the one worker of this queue for as long as it runs.
+    QString worker_lock_path() const;
+
+    // Stores job as a new job, waiting, and returns it with its id. Throws std::runtime_error
+    // with a message for the user.
+    DownloadJob add(DownloadJob job) const;
+    // Throws std::runtime_error with a message for the user.
+    void save(const DownloadJob &job) const;
+    void remove(const QString &id) const;
+
+    // Every job id, oldest first.
+    QStringList job_ids() const;
+    // The job, or nothing when its file cannot be read as one.
+    std::optional<DownloadJob> load(const QString &id) const;
+
+private:
+    QString job_path(const QString &id) const;
+
+    QString folder_;
+};

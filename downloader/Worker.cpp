@@ -1,0 +1,228 @@
+#include "Worker.h"
+
+#include "DurationText.h"
+#include "FreeName.h"
+#include "Transfer.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+Worker::Worker(JobQueue queue, Options options, QObject *parent)
+    : QObject(parent), queue_(std::move(queue)), options_(std::move(options))
+{
+    scan_timer_.setInterval(static_cast<int>(options_.scan_interval.count()));
+    connect(&scan_timer_, &QTimer::timeout, this, &Worker::scan);
+    speed_timer_.setInterval(1000);
+    connect(&speed_timer_, &QTimer::timeout, this, &Worker::sample_speed);
+}
+
+// Stopping mid-transfer keeps the partial files; the next worker goes on from them.
+Worker::~Worker()
+{
+    for (const auto &[id, active] : active_) {
+        if (active.transfer)
+            multi_.remove(active.transfer->handle());
+    }
+}
+
+void Worker::start()
+{
+    for (const QString &id : queue_.job_ids()) {
+        const std::optional<DownloadJob> job = queue_.load(id);
+        if (job && job->state == DownloadJob::State::Done)
+            queue_.remove(id);
+    }
+    scan();
+    scan_timer_.start();
+    speed_timer_.start();
+    since_sample_.start();
+}
+
+void Worker::retry(int row)
+{
+    Row &entry = rows_[row];
+    if (entry.job.state != DownloadJob::State::Failed)
+        return;
+    entry.job.state = DownloadJob::State::Waiting;
+    entry.job.reason.clear();
+    store(entry);
+    emit row_changed(row);
+    schedule();
+}
+
+bool Worker::idle() const
+{
+    for (const Row &row : rows_) {
+        if (row.job.state == DownloadJob::State::Waiting
+            || row.job.state == DownloadJob::State::Running)
+            return false;
+    }
+    return true;
+}
+
+void Worker::scan()
+{
+    for (const QString &id : queue_.job_ids()) {
+        if (known_.contains(id))
+            continue;
+        std::optional<DownloadJob> job = queue_.load(id);
+        if (!job)
+            continue;
+        known_.insert(id);
+        // Left running by a worker that stopped: it goes on from its partial file.
+        if (job->state == DownloadJob::State::Running)
+            job->state = DownloadJob::State::Waiting;
+        Row row;
+        row.job = *job;
+        row.received = QFile(job->partial_path()).size();
+        rows_.append(row);
+        emit row_added(rows_.size() - 1);
+    }
+    schedule();
+}
+
+void Worker::schedule()
+{
+    for (const Row &row : qAsConst(rows_)) {
+        if (static_cast<int>(active_.size()) >= options_.parallel_transfers)
+            break;
+        if (row.job.state == DownloadJob::State::Waiting)
+            begin(row.job.id);
+    }
+    update_idle();
+}
+
+void Worker::begin(const QString &id)
+{
+    const int index = row_of(id);
+    Row &row = rows_[index];
+    Active &active = active_[id];
+    active.waiting_to_retry = false;
+    row.retry_note.clear();
+    row.job.state = DownloadJob::State::Running;
+    store(row);
+    try {
+        active.transfer = std::make_unique<Transfer>(row.job);
+        active.sampled = active.transfer->received();
+        row.received = active.transfer->received();
+        multi_.add(active.transfer->handle(),
+                   [this, id](CURLcode result) { finished(id, result); });
+    } catch (const std::runtime_error &error) {
+        active_.erase(id);
+        fail(row, QString::fromStdString(error.what()));
+    }
+    emit row_changed(index);
+}
+
+void Worker::finished(const QString &id, CURLcode result)
+{
+    const int index = row_of(id);
+    Row &row = rows_[index];
+    Active &active = active_[id];
+    const Transfer::Outcome outcome = active.transfer->finish(result);
+    row.received = active.transfer->received();
+    row.expected = active.transfer->expected();
+    if (active.transfer->made_progress())
+        active.failed_tries = 0;
+    active.transfer.reset();
+    row.speed = 0;
+
+    switch (outcome.kind) {
+    case Transfer::Outcome::Kind::Complete:
+        active_.erase(id);
+        complete(row);
+        break;
+    case Transfer::Outcome::Kind::TryAgain: {
+        const auto &pauses = options_.retries.pauses;
+        if (active.failed_tries >= static_cast<int>(pauses.size())) {
+            active_.erase(id);
+            fail(row, outcome.reason);
+            break;
+        }
+        const std::chrono::milliseconds pause = pauses[static_cast<size_t>(active.failed_tries)];
+        ++active.failed_tries;
+        active.waiting_to_retry = true;
+        row.retry_note = QStringLiteral("%1，%2后重试").arg(outcome.reason, duration_text(pause));
+        QTimer::singleShot(pause, this, [this, id] {
+            if (const auto active = active_.find(id);
+                active != active_.end() && active->second.waiting_to_retry)
+                begin(id);
+        });
+        break;
+    }
+    case Transfer::Outcome::Kind::Failed:
+        active_.erase(id);
+        // Another try would start over anyway, and on a full disk the space is wanted back.
+        QFile::remove(row.job.partial_path());
+        row.received = 0;
+        fail(row, outcome.reason);
+        break;
+    }
+    emit row_changed(index);
+    schedule();
+}
+
+void Worker::complete(Row &row)
+{
+    try {
+        row.job.saved_as =
+            move_to_free_name(row.job.partial_path(), row.job.folder, row.job.file_name);
+    } catch (const std::runtime_error &error) {
+        fail(row, QString::fromStdString(error.what()));
+        return;
+    }
+    row.job.state = DownloadJob::State::Done;
+    store(row);
+}
+
+void Worker::fail(Row &row, const QString &reason)
+{
+    row.job.state = DownloadJob::State::Failed;
+    row.job.reason = reason;
+    row.retry_note.clear();
+    store(row);
+}
+
+void Worker::store(const Row &row)
+{
+    try {
+        queue_.save(row.job);
+    } catch (const std::runtime_error &) {
+        // The job goes on in this worker; a later save, or the next worker, catches up.
+    }
+}
+
+void Worker::sample_speed()
+{
+    const double seconds = static_cast<double>(since_sample_.restart()) / 1000.0;
+    for (auto &[id, active] : active_) {
+        if (!active.transfer)
+            continue;
+        const int index = row_of(id);
+        Row &row = rows_[index];
+        row.received = active.transfer->received();
+        row.expected = active.transfer->expected();
+        row.speed = seconds > 0 ? static_cast<double>(row.received - active.sampled) / seconds : 0;
+        active.sampled = row.received;
+        emit row_changed(index);
+    }
+}
+
+int Worker::row_of(const QString &id) const
+{
+    for (int index = 0; index < rows_.size(); ++index) {
+        if (rows_[index].job.id == id)
+            return index;
+    }
+    throw std::logic_error("no such job");
+}
+
+void Worker::update_idle()
+{
+    const bool now_idle = idle();
+    if (now_idle != idle_) {
+        idle_ = now_idle;
+        emit idle_changed(idle_);
+    }
+}

@@ -1,0 +1,89 @@
+// The worker of Quorlen's own downloader: it downloads the user's queue and shows its window;
+// IDMan.exe beside it starts it, detached. With "--headless" it shows no window and ends
+// when the queue is done (the tests run it so).
+//
+// Environment: QUORLEN_DOWNLOADER_HOME, the queue's folder.
+#include "DownloaderWindow.h"
+#include "JobQueue.h"
+#include "Worker.h"
+#include "WorkerLock.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+bool has_unfinished_jobs(const JobQueue &queue)
+{
+    for (const QString &id : queue.job_ids()) {
+        const std::optional<DownloadJob> job = queue.load(id);
+        if (job
+            && (job->state == DownloadJob::State::Waiting
+                || job->state == DownloadJob::State::Running))
+            return true;
+    }
+    return false;
+}
+
+// Works until the queue is done. After letting go of the lock it looks once more: a job
+// that came meanwhile found the lock taken and started no worker, so this one goes on.
+int work_headless(const JobQueue &queue, WorkerLock &lock)
+{
+    do {
+        Worker worker(queue, Worker::Options{});
+        QObject::connect(&worker, &Worker::idle_changed, qApp, [](bool idle) {
+            if (idle)
+                QCoreApplication::quit();
+        });
+        worker.start();
+        if (!worker.idle())
+            QCoreApplication::exec();
+        lock.release();
+    } while (has_unfinished_jobs(queue) && lock.try_take());
+    return 0;
+}
+
+int work_in_window(const JobQueue &queue)
+{
+    Worker worker(queue, Worker::Options{});
+    DownloaderWindow window(worker);
+    window.show();
+    worker.start();
+    return QApplication::exec();
+}
+
+int work(int argc, char **argv, bool headless)
+{
+#ifdef SIGXFSZ
+    // A file-size limit makes a write fail, and the job with it, instead of ending the worker.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    std::unique_ptr<QCoreApplication> app;
+    if (headless) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+        QApplication::setHighDpiScaleFactorRoundingPolicy(
+            Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    const JobQueue queue(JobQueue::default_folder());
+    WorkerLock lock(queue.folder());
+    // Another worker has the queue in hand.
+    if (!lock.try_take())
+        return 0;
+    return headless ? work_headless(queue, lock) : work_in_window(queue);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        headless = headless || QByteArray(argv[i]) == "--headless";
+    return work(argc, argv, headless);
+}

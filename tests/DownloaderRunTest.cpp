@@ -1,0 +1,93 @@
+#include "JobQueue.h"
+#include "QStringPrinter.h"
+#include "RunFixture.h"
+#include "WorkerLock.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace {
+
+using namespace site_guid;
+using site_double::CoursePiece;
+using site_double::VideoFile;
+
+class DownloaderRunTest : public RunFixture {
+protected:
+    DownloaderRunTest()
+    {
+        window.idm = QStringLiteral(QUORLEN_DOWNLOADER);
+        site.add_subject(
+            grade3, maths,
+            {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}}, {{"M3", "数学 第3课", {}}}});
+    }
+
+    ~DownloaderRunTest() override
+    {
+        // The detached worker must be gone before its queue folder is.
+        wait_for([this] { return !worker_is_running(queue_folder.path()); });
+    }
+
+    static bool wait_for(const std::function<bool()> &done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 60000)
+                return false;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    QTemporaryDir queue_folder;
+    EnvironmentScope queue_home{"QUORLEN_DOWNLOADER_HOME", queue_folder.path().toUtf8()};
+    EnvironmentScope headless{"QUORLEN_DOWNLOADER_HEADLESS", QByteArray("1")};
+};
+
+} // namespace
+
+TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
+{
+    QHash<QString, QByteArray> videos;
+    for (const QString id : {"M1", "M2", "M3"}) {
+        QByteArray bytes(300 * 1024, '\0');
+        QRandomGenerator generator(id.at(1).unicode());
+        for (char &byte : bytes)
+            byte = static_cast<char>(generator.generate() & 0xff);
+        VideoFile file;
+        file.bytes = bytes;
+        // Thirty pieces a tenth of a second apart: every video takes three seconds or more.
+        file.piece_size = qint64{10} * 1024;
+        file.pause_per_piece = std::chrono::milliseconds(100);
+        if (id == "M2")
+            file.drop_at = 100 * 1024;
+        site.serve_video(site.target_of(id, CoursePiece::Media), file);
+        videos.insert("数学 " + QStringLiteral("第%1课.mp4").arg(id.at(1)), bytes);
+    }
+    const QString folder = save_folder() + "/三年级/数学";
+
+    choose(window.radio_3, {window.cb_sx});
+    window.btn_down->click();
+
+    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
+    EXPECT_EQ(console.lines().mid(console.lines().size() - 2),
+              QStringList({"本次爬取：交给下载器 3 个，跳过已下载 0 个，失败 0 个", "爬取完成"}));
+    // The run did not wait for a single video.
+    EXPECT_TRUE(QDir(folder).entryList({"*.mp4"}, QDir::Files).isEmpty());
+
+    ASSERT_TRUE(wait_for([&] {
+        return QDir(folder).entryList({"*.mp4"}, QDir::Files).size() == videos.size()
+            && !worker_is_running(queue_folder.path());
+    })) << "the videos did not arrive";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              QStringList({"数学 第1课.mp4", "数学 第2课.mp4", "数学 第3课.mp4"}));
+    for (auto video = videos.cbegin(); video != videos.cend(); ++video) {
+        QFile file(folder + '/' + video.key());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << video.key().toStdString();
+        EXPECT_EQ(file.readAll(), video.value()) << video.key().toStdString();
+    }
+}

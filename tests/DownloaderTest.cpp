@@ -1,0 +1,458 @@
+#include "CourseSite.h"
+#include "JobQueue.h"
+#include "QStringPrinter.h"
+#include "WorkerLock.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <map>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+using namespace site_double;
+
+namespace {
+
+constexpr int process_wait_ms = 90000;
+
+QByteArray video_bytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(seed);
+    for (char &byte : bytes)
+        byte = static_cast<char>(generator.generate() & 0xff);
+    return bytes;
+}
+
+VideoFile video_file(const QByteArray &bytes, bool ranges = true)
+{
+    VideoFile file;
+    file.bytes = bytes;
+    file.ranges = ranges;
+    return file;
+}
+
+// A file sent in pieces of piece bytes, each after a pause.
+VideoFile slow_video_file(const QByteArray &bytes, std::chrono::milliseconds pause, qint64 piece)
+{
+    VideoFile file = video_file(bytes);
+    file.pause_per_piece = pause;
+    file.piece_size = piece;
+    return file;
+}
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Waits, up to a minute, for what the downloader does in its own time.
+bool eventually(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 60000)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+#ifdef Q_OS_UNIX
+// A worker whose files may grow to limit bytes at most: the disk is full for it there.
+class SizeLimitedProcess : public QProcess {
+public:
+    explicit SizeLimitedProcess(rlim_t limit) : limit_(limit) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        const rlimit size{limit_, limit_};
+        setrlimit(RLIMIT_FSIZE, &size);
+    }
+
+private:
+    rlim_t limit_;
+};
+#endif
+
+class DownloaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(workspace.isValid());
+        home = workspace.filePath(QStringLiteral("queue"));
+        folder = workspace.filePath(QStringLiteral("三年级/数学"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HOME"), home);
+        environment.remove(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"));
+    }
+
+    void TearDown() override
+    {
+        // A detached worker must be gone before its queue folder is.
+        EXPECT_TRUE(eventually([this] { return !worker_is_running(home); }));
+    }
+
+    QString video(const QString &name, const VideoFile &file)
+    {
+        const QString target = QStringLiteral("/media/") + name;
+        site.serve_video(target, file);
+        return site.url(target);
+    }
+
+    // A job put in the queue without a caller starting a worker.
+    void add_job(const QString &url, const QString &file_name, const QString &into = QString())
+    {
+        DownloadJob job;
+        job.url = url;
+        job.folder = into.isEmpty() ? folder : into;
+        job.file_name = file_name;
+        JobQueue(home).add(job);
+    }
+
+    void start_worker(QProcess &worker)
+    {
+        worker.setProcessEnvironment(environment);
+        worker.start(QStringLiteral(QUORLEN_DOWNLOADER_WORKER), {QStringLiteral("--headless")});
+        ASSERT_TRUE(worker.waitForStarted()) << worker.errorString().toStdString();
+    }
+
+    // Runs a headless worker until the queue is done.
+    void run_worker(QProcess &worker)
+    {
+        start_worker(worker);
+        ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+        EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(worker.exitCode(), 0) << worker.readAllStandardError().toStdString();
+    }
+
+    void run_worker()
+    {
+        QProcess worker;
+        run_worker(worker);
+    }
+
+    struct Call {
+        int exit_code = -1;
+        QString err;
+    };
+
+    Call call_as_idm(const QStringList &arguments)
+    {
+        QProcess caller;
+        caller.setProcessEnvironment(environment);
+        caller.start(QStringLiteral(QUORLEN_DOWNLOADER), arguments);
+        EXPECT_TRUE(caller.waitForFinished(process_wait_ms)) << "the caller did not end";
+        return {caller.exitStatus() == QProcess::NormalExit ? caller.exitCode() : -1,
+                QString::fromUtf8(caller.readAllStandardError())};
+    }
+
+    // Every job in the queue by its file name: its state and reason.
+    std::map<QString, DownloadJob> jobs() const
+    {
+        std::map<QString, DownloadJob> found;
+        const JobQueue queue(home);
+        for (const QString &id : queue.job_ids()) {
+            if (const auto job = queue.load(id))
+                found.emplace(job->file_name + QStringLiteral(" #") + id, *job);
+        }
+        return found;
+    }
+
+    std::vector<DownloadJob> jobs_in_order() const
+    {
+        std::vector<DownloadJob> found;
+        const JobQueue queue(home);
+        for (const QString &id : queue.job_ids()) {
+            if (const auto job = queue.load(id))
+                found.push_back(*job);
+        }
+        return found;
+    }
+
+    QStringList saved_files() const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    QStringList range_requests(const QString &url) const
+    {
+        QStringList ranges;
+        for (const LoggedRequest &request : site.requests()) {
+            if (site.url(request.target) == url)
+                ranges.append(QString::fromLatin1(request.header("Range")));
+        }
+        return ranges;
+    }
+
+    QTemporaryDir workspace;
+    QString home;
+    QString folder;
+    CourseSite site;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+};
+
+} // namespace
+
+TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
+{
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
+    // Twenty pieces a tenth of a second apart: the download takes two seconds at least.
+    const VideoFile slow = slow_video_file(video_bytes(20 * 16 * 1024, 1),
+                                           std::chrono::milliseconds(100), qint64{16} * 1024);
+    const QByteArray small = video_bytes(5000, 2);
+    const QStringList names = {QStringLiteral("第1课 春.mp4"), QStringLiteral("第2课 夏.mp4")};
+    const QStringList urls = {video("1.mp4", slow), video("2.mp4", video_file(small))};
+
+    for (int i = 0; i < 2; ++i) {
+        const Call call = call_as_idm({"/d", urls[i], "/p", folder, "/f", names[i], "/n", "/a"});
+        EXPECT_EQ(call.exit_code, 0) << call.err.toStdString();
+        EXPECT_TRUE(call.err.isEmpty()) << call.err.toStdString();
+    }
+    // The caller has ended while the slow video is still on its way.
+    EXPECT_FALSE(QFile::exists(folder + '/' + names[0]));
+
+    ASSERT_TRUE(eventually([this] {
+        const auto queued = jobs_in_order();
+        return queued.size() == 2
+            && std::all_of(queued.begin(), queued.end(), [](const DownloadJob &job) {
+                   return job.state == DownloadJob::State::Done;
+               });
+    })) << "the worker did not download the queue";
+    EXPECT_EQ(file_bytes(folder + '/' + names[0]), slow.bytes);
+    EXPECT_EQ(file_bytes(folder + '/' + names[1]), small);
+    EXPECT_EQ(saved_files(), QStringList({names[0], names[1]}));
+}
+
+TEST_F(DownloaderTest, RefusesArgumentsItCannotUseAndQueuesNothing)
+{
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const QString url = site.url("/media/1.mp4");
+    const Case cases[] = {
+        {{"/d", url, "/p", folder, "/f", "a.mp4", "/x"}, "不认识的参数“/x”"},
+        {{"/p", folder, "/f", "a.mp4", "/d"}, "参数 /d 后面缺少内容"},
+        {{"/d", url, "/p", folder}, "缺少 /f 文件名"},
+        {{"/d", url, "/f", "a.mp4"}, "缺少 /p 文件夹"},
+        {{"/d", url, "/D", url, "/p", folder, "/f", "a.mp4"}, "参数 /D 出现了两次"},
+        {{"/d", "ftp://127.0.0.1/a.mp4", "/p", folder, "/f", "a.mp4"}, "不是 http 或 https 网址"},
+        {{"/d", url, "/p", folder, "/f", "../a.mp4"}, "文件名里不能有文件夹"},
+    };
+    for (const Case &c : cases) {
+        const Call call = call_as_idm(c.arguments);
+        EXPECT_NE(call.exit_code, 0) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(call.err.contains(c.message)) << call.err.toStdString();
+    }
+    EXPECT_TRUE(jobs().empty());
+    EXPECT_FALSE(worker_is_running(home));
+}
+
+TEST_F(DownloaderTest, ADroppedConnectionResumesWithARangeAndTheFileIsWhole)
+{
+    VideoFile file = video_file(video_bytes(600 * 1024, 3));
+    file.drop_at = 250 * 1024;
+    const QString url = video("1.mp4", file);
+    add_job(url, QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    const QStringList ranges = range_requests(url);
+    ASSERT_EQ(ranges.size(), 2);
+    EXPECT_EQ(ranges[0], QString());
+    EXPECT_EQ(ranges[1], QStringLiteral("bytes=%1-").arg(250 * 1024));
+}
+
+TEST_F(DownloaderTest, AServerWithoutRangesIsDownloadedAgainFromTheStart)
+{
+    VideoFile file = video_file(video_bytes(600 * 1024, 4), false);
+    file.drop_at = 250 * 1024;
+    const QString url = video("1.mp4", file);
+    add_job(url, QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    // The second answer is the whole file again, and only it is kept.
+    EXPECT_EQ(range_requests(url).size(), 2);
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+}
+
+TEST_F(DownloaderTest, AnAnswerThatIsNoVideoFailsOnlyItsJob)
+{
+    site.set_answer("/media/page.mp4", CannedAnswer::html("<html><body>登录</body></html>"));
+    const QByteArray good = video_bytes(70000, 5);
+    add_job(site.url("/media/missing.mp4"), QStringLiteral("丢失.mp4"));
+    add_job(site.url("/media/page.mp4"), QStringLiteral("网页.mp4"));
+    add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_EQ(queued[0].reason, QStringLiteral("服务器上没有这个视频（HTTP 404）"));
+    EXPECT_EQ(queued[1].state, DownloadJob::State::Failed);
+    EXPECT_EQ(queued[1].reason, QStringLiteral("服务器给的是一个网页，不是视频"));
+    EXPECT_EQ(queued[2].state, DownloadJob::State::Done);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("好的.mp4")});
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/好的.mp4")), good);
+}
+
+TEST_F(DownloaderTest, ANetworkThatKeepsFailingFailsTheJobAfterTwoRetries)
+{
+    // A server without ranges that drops every answer at the same byte: no try gets further.
+    VideoFile cut = video_file(video_bytes(100000, 14), false);
+    cut.drop_at = 30000;
+    cut.drop_times = 1000;
+    const QByteArray good = video_bytes(20000, 13);
+    add_job(video("cut.mp4", cut), QStringLiteral("断开.mp4"));
+    add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("网络中断：")))
+        << queued[0].reason.toStdString();
+    EXPECT_EQ(site.requested_targets().count("/media/cut.mp4"), 3);
+    // What it got stays for a retry by hand.
+    EXPECT_EQ(file_bytes(queued[0].partial_path()), cut.bytes.left(30000));
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/好的.mp4")), good);
+}
+
+TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
+{
+    // 48 pieces 50 ms apart: the worker is caught in the middle.
+    const VideoFile first = slow_video_file(video_bytes(48 * 16 * 1024, 6),
+                                            std::chrono::milliseconds(50), qint64{16} * 1024);
+    VideoFile second = first;
+    second.bytes = video_bytes(48 * 16 * 1024, 7);
+    const QString first_url = video("1.mp4", first);
+    const QString second_url = video("2.mp4", second);
+    add_job(first_url, QStringLiteral("第1课.mp4"));
+    add_job(second_url, QStringLiteral("第2课.mp4"));
+
+    QProcess killed;
+    start_worker(killed);
+    const auto partial_sizes = [this] {
+        qint64 total = 0;
+        for (const QString &name : saved_files())
+            total += name.endsWith(".part") ? QFile(folder + '/' + name).size() : 0;
+        return total;
+    };
+    ASSERT_TRUE(eventually([&] { return partial_sizes() > qint64{64} * 1024; }));
+    killed.kill(); // SIGKILL: nothing is tidied up
+    ASSERT_TRUE(killed.waitForFinished(process_wait_ms));
+    ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/第1课.mp4")));
+
+    run_worker();
+
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), first.bytes);
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第2课.mp4")), second.bytes);
+    EXPECT_EQ(saved_files(),
+              QStringList({QStringLiteral("第1课.mp4"), QStringLiteral("第2课.mp4")}));
+    // The second worker asked only for what the first had not kept.
+    for (const QString &url : {first_url, second_url}) {
+        const QStringList ranges = range_requests(url);
+        ASSERT_EQ(ranges.size(), 2) << url.toStdString();
+        EXPECT_TRUE(ranges[1].startsWith("bytes=")) << ranges[1].toStdString();
+    }
+}
+
+TEST_F(DownloaderTest, JobsOfOneNameNeverOverwriteAFileAlreadyThere)
+{
+    const QString name = QStringLiteral("第1课 春.mp4");
+    QFile existing(folder + '/' + name);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("another course's video");
+    existing.close();
+    const QByteArray first = video_bytes(90000, 8);
+    const QByteArray second = video_bytes(80000, 9);
+    add_job(video("1.mp4", video_file(first)), name);
+    add_job(video("2.mp4", video_file(second)), name);
+
+    run_worker();
+
+    QStringList expected_files = {name, QStringLiteral("第1课 春 (2).mp4"),
+                                  QStringLiteral("第1课 春 (3).mp4")};
+    expected_files.sort();
+    EXPECT_EQ(saved_files(), expected_files);
+    EXPECT_EQ(file_bytes(folder + '/' + name), QByteArray("another course's video"));
+    // The two transfers run side by side: either may finish first.
+    const QByteArray two = file_bytes(folder + QStringLiteral("/第1课 春 (2).mp4"));
+    const QByteArray three = file_bytes(folder + QStringLiteral("/第1课 春 (3).mp4"));
+    EXPECT_TRUE((two == first && three == second) || (two == second && three == first));
+    for (const DownloadJob &job : jobs_in_order())
+        EXPECT_EQ(file_bytes(folder + '/' + job.saved_as),
+                  job.url.endsWith("1.mp4") ? first : second);
+}
+
+TEST_F(DownloaderTest, AFolderThatCannotBeMadeFailsItsJobClearly)
+{
+    QFile blocker(workspace.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray good = video_bytes(30000, 10);
+    add_job(video("1.mp4", video_file(good)), QStringLiteral("a.mp4"),
+            workspace.filePath("blocker/数学"));
+    add_job(video("2.mp4", video_file(good)), QStringLiteral("b.mp4"));
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("无法建立文件夹")))
+        << queued[0].reason.toStdString();
+    EXPECT_EQ(queued[1].state, DownloadJob::State::Done);
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/b.mp4")), good);
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(DownloaderTest, AFullDiskFailsTheJobThatMeetsItAndNoOther)
+{
+    const QByteArray large = video_bytes(400 * 1024, 11);
+    const QByteArray small = video_bytes(20 * 1024, 12);
+    const QString name = QStringLiteral("大.mp4");
+    // Another course's file of the same name is there already.
+    QFile existing(folder + '/' + name);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    add_job(video("large.mp4", video_file(large)), name);
+    add_job(video("small.mp4", video_file(small)), QStringLiteral("小.mp4"));
+
+    SizeLimitedProcess worker(rlim_t{128} * 1024);
+    run_worker(worker);
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_TRUE(
+        queued[0].reason.startsWith(QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）")))
+        << queued[0].reason.toStdString();
+    EXPECT_EQ(queued[1].state, DownloadJob::State::Done);
+    EXPECT_EQ(saved_files(), QStringList({name, QStringLiteral("小.mp4")}));
+    EXPECT_EQ(file_bytes(folder + '/' + name), QByteArray("kept"));
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/小.mp4")), small);
+}
+#endif

@@ -1,0 +1,19 @@
+# Quorlen's own downloader, run as the program it is, against video files of the course-site
+# double; its queue is read with the downloader's own library.
+quorlen_add_core_test(downloader_test DownloaderTest.cpp
+    LIBS quorlen_downloader_queue quorlen_site_double)
+target_compile_definitions(downloader_test PRIVATE
+    QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>"
+    QUORLEN_DOWNLOADER_WORKER="$<TARGET_FILE:quorlen_downloader_worker>")
+add_dependencies(downloader_test quorlen_downloader)
+
+# Quorlen's run with the downloader picked as IDM.
+quorlen_add_widgets_test(downloader_run_test DownloaderRunTest.cpp
+    LIBS quorlen_app quorlen_completion_plain quorlen_downloader_queue)
+target_compile_definitions(downloader_run_test PRIVATE
+    QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>")
+add_dependencies(downloader_run_test quorlen_downloader)
+
+# The worker's window over a worker in the test's own process.
+quorlen_add_widgets_test(downloader_window_test DownloaderWindowTest.cpp
+    LIBS quorlen_downloader_window)
