@@ -40,21 +40,34 @@ void Quorlen::show_run_progress(const RunProgress &progress)
     }
 }
 
-// As plain text, whatever a title holds; the user's cursor and selection stay where they are.
+// As plain text, whatever a title holds. The user's cursor and selection stay where they are,
+// also one that reaches the end, which the added text would otherwise carry along.
 void Quorlen::append_run_line(const QString &line)
 {
+    QTextCursor user_cursor = textEdit->textCursor();
+    const int anchor = user_cursor.anchor();
+    const int position = user_cursor.position();
+
     QTextCursor end(textEdit->document());
     end.movePosition(QTextCursor::End);
     if (!textEdit->document()->isEmpty())
         end.insertBlock();
     end.insertText(line);
+
+    if (textEdit->textCursor().anchor() != anchor || textEdit->textCursor().position() != position) {
+        user_cursor.setPosition(anchor);
+        user_cursor.setPosition(position, QTextCursor::KeepAnchor);
+        textEdit->setTextCursor(user_cursor);
+    }
     QScrollBar *scroll = textEdit->verticalScrollBar();
     scroll->setValue(scroll->maximum());
 }
 
-// The message keeps left of the site link, which stays where it is: a long one is cut short.
+// The message keeps left of the site link, which stays where it is. A long one is cut in the
+// middle, most often in a course's title: where the run is (course k of M) and what it waits
+// for both stay in view.
 void Quorlen::show_run_status(const QString &text)
 {
     const int room = label->x() - 2 * statusbar->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
-    statusbar->showMessage(statusbar->fontMetrics().elidedText(text, Qt::ElideRight, room));
+    statusbar->showMessage(statusbar->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
 }
