@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QStatusBar>
@@ -62,16 +63,21 @@ protected:
         return shown;
     }
 
-    // The first moment whose message is text, whole or cut in the middle to leave the site
-    // link its place.
+    // Whether the message shows text, whole or cut short ("…") to leave the site link its
+    // place.
+    static bool shows(const QString &message, const QString &text)
+    {
+        QStringList pieces = message.split(QChar(0x2026));
+        for (QString &piece : pieces)
+            piece = QRegularExpression::escape(piece);
+        return QRegularExpression("^" + pieces.join(".+") + "$").match(text).hasMatch();
+    }
+
+    // The first moment whose message shows text.
     const StatusMoment *moment_showing(const QString &text) const
     {
         for (const StatusMoment &moment : moments) {
-            const int cut = moment.message.indexOf(QChar(0x2026));
-            if (moment.message == text
-                || (cut >= 0 && text.startsWith(moment.message.left(cut))
-                    && text.endsWith(moment.message.mid(cut + 1))
-                    && text.size() > moment.message.size()))
+            if (shows(moment.message, text))
                 return &moment;
         }
         return nullptr;
@@ -178,7 +184,7 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhatTheRunWaitsFor)
           first + "：等待IDM接收", first + "：稍候读取下一个课程", second + "：读取视频信息"})
         EXPECT_NE(moment_showing(text), nullptr) << text.toStdString();
 
-    const QString retry = second + "：读取失败（服务器在传输中断开了连接），1毫秒后第1次重试";
+    const QString retry = second + "：1毫秒后第1次重试（服务器在传输中断开了连接）";
     EXPECT_NE(moment_showing(retry), nullptr) << messages().join('\n').toStdString();
     EXPECT_EQ(box_lines().value(2), "【数学 第3课】已交给IDM");
     ASSERT_FALSE(moments.isEmpty());
@@ -202,7 +208,7 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhenTheRunWaitsForTheDownloadManager)
     const QString waiting =
         "三年级数学 第1/1个课程【数学 第1课】：正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。";
     on_status = [&](const QString &message) {
-        if (message.endsWith("爬取停在这里等它。"))
+        if (shows(message, waiting))
             QFile(release_file).open(QIODevice::WriteOnly);
     };
     std::atomic<bool> let_go_by_guard = false;
