@@ -56,7 +56,8 @@ void Quorlen::append_run_line(const QString &line)
         end.insertBlock();
     end.insertText(line);
 
-    if (textEdit->textCursor().anchor() != anchor || textEdit->textCursor().position() != position) {
+    if (textEdit->textCursor().anchor() != anchor
+        || textEdit->textCursor().position() != position) {
         user_cursor.setPosition(anchor);
         user_cursor.setPosition(position, QTextCursor::KeepAnchor);
         textEdit->setTextCursor(user_cursor);

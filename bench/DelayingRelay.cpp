@@ -124,8 +124,7 @@ private:
 // on before that round trip has passed since the connection was accepted.
 struct Connection {
     Connection(int client, int server, std::chrono::milliseconds delay)
-        : client(client), server(server),
-          upstream(client, server, delay, Clock::now() + 2 * delay),
+        : client(client), server(server), upstream(client, server, delay, Clock::now() + 2 * delay),
           downstream(server, client, delay, Clock::now())
     {
     }
@@ -163,7 +162,7 @@ struct DelayingRelay::State {
             const sockaddr_in address = loopback(server_port);
             if (server < 0
                 || connect(server, reinterpret_cast<const sockaddr *>(&address), sizeof address)
-                       != 0) {
+                    != 0) {
                 close(client);
                 if (server >= 0)
                     close(server);
@@ -189,8 +188,7 @@ DelayingRelay::DelayingRelay(std::uint16_t server_port, std::chrono::millisecond
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
     if (state_->listener < 0
-        || bind(state_->listener, reinterpret_cast<const sockaddr *>(&address), sizeof address)
-               != 0
+        || bind(state_->listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || listen(state_->listener, 64) != 0
         || getsockname(state_->listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         if (state_->listener >= 0)

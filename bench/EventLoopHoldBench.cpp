@@ -89,9 +89,9 @@ void event_loop_hold(benchmark::State &state)
         tally = run.run();
         run_seconds = std::chrono::duration<double>(Clock::now() - start).count();
         // The stretch since the last tick counts as well.
-        longest_gap_ms = std::max(
-            longest_gap_ms,
-            std::chrono::duration<double, std::milli>(Clock::now() - last_tick).count());
+        longest_gap_ms =
+            std::max(longest_gap_ms,
+                     std::chrono::duration<double, std::milli>(Clock::now() - last_tick).count());
     }
     run_over = true;
     release.join();

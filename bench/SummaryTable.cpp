@@ -93,11 +93,10 @@ void SummaryTable::print(std::ostream &out) const
     row(out,
         "Run of a subject of 20 courses over a 50 ms round trip, pauses 0 (list, then each "
         "course's 3 fetches and hand-off)",
-        result("slow_link_run")
-            ? format("%.2f s", counter("slow_link_run", "run_s"))
-                  + format(", %.0f connections", counter("slow_link_run", "connections"))
-                  + format(" for %.0f requests", counter("slow_link_run", "requests"))
-            : not_run,
+        result("slow_link_run") ? format("%.2f s", counter("slow_link_run", "run_s"))
+                + format(", %.0f connections", counter("slow_link_run", "connections"))
+                + format(" for %.0f requests", counter("slow_link_run", "requests"))
+                                : not_run,
         "-", "-");
 
     if (result("hand_off")) {

@@ -167,8 +167,9 @@ TEST_F(RunProgressViewTest, BoxListsEachSubjectThenEachCourseAsItEndsThenTheSumm
 // step, a retry; nothing once the run has ended.
 TEST_F(RunProgressViewTest, StatusBarSaysWhatTheRunWaitsFor)
 {
-    site.add_subject(grade3, maths,
-                     {{{"M1", "数学 第1课", {}}}, {{"M2", "数学 第2课", {}}}, {{"M3", "数学 第3课", {}}}});
+    site.add_subject(
+        grade3, maths,
+        {{{"M1", "数学 第1课", {}}}, {{"M2", "数学 第2课", {}}}, {{"M3", "数学 第3课", {}}}});
     site.set_fault_once(site.target_of("M3", CoursePiece::VideoInformation),
                         Fault::cut_off("{", 500));
 
@@ -205,8 +206,8 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhenTheRunWaitsForTheDownloadManager)
     QTemporaryDir release_folder;
     const QString release_file = release_folder.filePath("release");
     const EnvironmentScope hold("QUORLEN_IDM_STANDIN_HOLD_UNTIL", QFile::encodeName(release_file));
-    const QString waiting =
-        "三年级数学 第1/1个课程【数学 第1课】：正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。";
+    const QString waiting = "三年级数学 第1/1个课程【数学 第1课】：正在等待IDM：IDMan.exe "
+                            "一直没有结束，爬取停在这里等它。";
     on_status = [&](const QString &message) {
         if (shows(message, waiting))
             QFile(release_file).open(QIODevice::WriteOnly);
@@ -237,19 +238,18 @@ TEST_F(RunProgressViewTest, RunFillsTheBoxWithoutMovingAnythingAndKeepsTheNewest
 {
     QVector<site_double::Course> courses;
     for (int k = 1; k <= 30; ++k)
-        courses.append({QString("C%1").arg(k), QString("很长的课程名称 第%1课 ").arg(k).repeated(3),
-                        {}});
+        courses.append(
+            {QString("C%1").arg(k), QString("很长的课程名称 第%1课 ").arg(k).repeated(3), {}});
     site.add_subject(grade3, maths, {courses});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // Everything but the box's own inner parts, whose scroll bar comes as the text grows.
     QList<QWidget *> placed = window.findChildren<QWidget *>();
-    placed.erase(std::remove_if(placed.begin(), placed.end(),
-                                [&](QWidget *widget) {
-                                    return window.textEdit->isAncestorOf(widget);
-                                }),
-                 placed.end());
+    placed.erase(
+        std::remove_if(placed.begin(), placed.end(),
+                       [&](QWidget *widget) { return window.textEdit->isAncestorOf(widget); }),
+        placed.end());
     const auto geometries = [&] {
         QList<QRect> rects{window.geometry()};
         for (const QWidget *widget : placed)
@@ -272,8 +272,7 @@ TEST_F(RunProgressViewTest, RunFillsTheBoxWithoutMovingAnythingAndKeepsTheNewest
         // The newest line is whole in view.
         QTextCursor last(window.textEdit->document()->lastBlock());
         last.movePosition(QTextCursor::EndOfBlock);
-        EXPECT_TRUE(window.textEdit->viewport()->rect().contains(
-            window.textEdit->cursorRect(last)))
+        EXPECT_TRUE(window.textEdit->viewport()->rect().contains(window.textEdit->cursorRect(last)))
             << message.toStdString();
         // The user selects the subject's line while the run goes.
         if (selected_at_start.isEmpty()) {
@@ -309,8 +308,9 @@ TEST_F(RunProgressViewTest, NewRunStartsTheBoxAfresh)
 
     window.btn_down->click();
 
-    EXPECT_EQ(box_lines(), QStringList({"三年级数学：课程列表共 1 个课程", "【数学 第1课】已下载过，跳过",
-                                        "本次爬取：交给下载器 0 个，跳过已下载 1 个，失败 0 个"}));
+    EXPECT_EQ(box_lines(),
+              QStringList({"三年级数学：课程列表共 1 个课程", "【数学 第1课】已下载过，跳过",
+                           "本次爬取：交给下载器 0 个，跳过已下载 1 个，失败 0 个"}));
 }
 
 } // namespace

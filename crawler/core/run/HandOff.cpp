@@ -18,8 +18,7 @@ const QString no_download_link = QStringLiteral("抱歉没找到下载链接。"
 // The status bar has room for the first sentence; the console line says what to do.
 const QString download_manager_still_running =
     QStringLiteral("正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。");
-const QString waiting_for_download_manager =
-    download_manager_still_running
+const QString waiting_for_download_manager = download_manager_still_running
     + QStringLiteral("IDM 要在开始爬取之前打开；"
                      "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。");
 
