@@ -65,7 +65,7 @@ private:
     void unselect();
     void reset_group();
     void append_run_line(const QString &line);
-    void show_run_status(const QString &text);
+    void show_run_status(const QString &place, const QString &step);
 
     // Where the run now is, as the status bar shows it before each step.
     QString run_place;

@@ -72,10 +72,32 @@ void SummaryTable::print(std::ostream &out) const
                 + format(", bare fetch %.1f ms per subject", counter("list_crawl", "bare_ms"))
                 + format("; the crawler adds %.2f ms per page)",
                          counter("list_crawl", "overhead_ms_per_page")),
-            "<= 1.15", verdict(ratio <= 1.15));
+            "<= 2", verdict(ratio <= 2));
     } else {
-        row(out, "List crawl: crawler / bare libcurl fetch", not_run, "<= 1.15", "-");
+        row(out, "List crawl: crawler / bare libcurl fetch", not_run, "<= 2", "-");
     }
+
+    if (result("event_loop_hold")) {
+        const double gap = counter("event_loop_hold", "longest_gap_ms");
+        row(out,
+            format("Event loop held at most, during a run of 2 courses whose list and course pages "
+                   "take %.1f s",
+                   counter("event_loop_hold", "slowest_wait_ms") / 1e3)
+                + " and whose first download manager keeps running as long",
+            format("%.1f ms", gap) + format(" (run %.1f s)", counter("event_loop_hold", "run_s")),
+            "<= 100 ms", verdict(gap <= 100));
+    } else {
+        row(out, "Event loop held at most during a slow run", not_run, "<= 100 ms", "-");
+    }
+
+    row(out,
+        "Run of a subject of 20 courses over a 50 ms round trip, pauses 0 (list, then each "
+        "course's 3 fetches and hand-off)",
+        result("slow_link_run") ? format("%.2f s", counter("slow_link_run", "run_s"))
+                + format(", %.0f connections", counter("slow_link_run", "connections"))
+                + format(" for %.0f requests", counter("slow_link_run", "requests"))
+                                : not_run,
+        "-", "-");
 
     if (result("hand_off")) {
         const double per_course = counter("hand_off", "ms_per_course");

@@ -305,7 +305,8 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     EXPECT_EQ(console.lines(),
               QStringList({"开始写入爬取记录：", title + "C1", waiting_line, "开始写入爬取记录：",
                            "第2课C2"}));
-    EXPECT_TRUE(host.progress_texts(RunProgress::Kind::Step).contains(waiting_line));
+    EXPECT_TRUE(host.progress_texts(RunProgress::Kind::Step)
+                    .contains("正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。"));
     EXPECT_EQ(standin_calls().size(), 2);
 }
 

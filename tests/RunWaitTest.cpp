@@ -23,7 +23,7 @@ protected:
         speed_up(dispatcher);
         site.set_answer("/page", CannedAnswer::html("<p>whole page</p>"));
         QObject::connect(&ticker, &QTimer::timeout, [this] {
-            if (waiting_from())
+            if (waiting_from && waiting_from())
                 ++ticks_while_waiting;
         });
         ticker.start(1);
@@ -61,23 +61,29 @@ TEST_F(RunWaitTest, TimersRunWhileAFetchIsUnderWay)
     EXPECT_GT(host.waits(), 0);
 }
 
+// A timer due at once, started as the retry is announced, fires in the pause when the pause
+// runs the events; a pause that held the loop would leave it for the next fetch's wait.
 TEST_F(RunWaitTest, TimersRunDuringTheRetryPause)
 {
     dispatcher.set_retry_policy({{std::chrono::milliseconds(20)}});
     site.set_fault_once("/page", Fault::cut_off("<p>", 500));
-    // The pause begins with its announcement; the second request ends it.
-    waiting_from = [&] { return !host.progress_texts(RunProgress::Kind::Step).isEmpty(); };
-    std::atomic<int> requests = 0;
-    std::atomic<bool> ticked_before_second = false;
-    site.on_request("/page", [&] {
-        if (++requests == 2)
-            ticked_before_second = ticks_while_waiting > 0;
+    bool fired = false;
+    QTimer due_at_once;
+    due_at_once.setSingleShot(true);
+    QObject::connect(&due_at_once, &QTimer::timeout, [&] { fired = true; });
+    console.on_line("读取失败", [&] { due_at_once.start(0); });
+    // Whether it had fired as each wait after the announcement began; the last is the next
+    // fetch's.
+    QVector<bool> fired_as_wait_began;
+    host.on_wait([&] {
+        if (due_at_once.isActive() || fired)
+            fired_as_wait_began << fired;
     });
 
     dispatcher.get_html(site.url("/page"));
 
-    EXPECT_EQ(requests, 2);
-    EXPECT_TRUE(ticked_before_second);
+    EXPECT_EQ(site.requests().size(), 2);
+    EXPECT_EQ(fired_as_wait_began, QVector<bool>({false, true}));
 }
 
 } // namespace

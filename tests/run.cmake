@@ -1,8 +1,9 @@
 # The download run, end to end through the window; once for each build variant of the
 # completion line.
-quorlen_add_widgets_test(run_test DownloadRunTest.cpp WindowRunHostTest.cpp SiteIdentifiersTest.cpp
+quorlen_add_widgets_test(run_test DownloadRunTest.cpp WindowRunHostTest.cpp RunProgressViewTest.cpp
+    SiteIdentifiersTest.cpp
     CompletionLineTest.cpp
-    LIBS quorlen_app quorlen_completion_plain)
+    LIBS quorlen_app quorlen_completion_plain Qt5::Test)
 target_compile_definitions(run_test PRIVATE EXPECTED_COMPLETION_LINE="爬取完成")
 
 quorlen_add_widgets_test(run_full_stop_test CompletionLineTest.cpp

@@ -17,13 +17,15 @@ HttpResponse http_get_retrying(HttpSession &session, const QString &url,
             if (error.failure() != FetchFailure::NoAnswer || retry == policy.pauses.size())
                 throw;
             const std::chrono::milliseconds pause = policy.pauses[retry];
-            const QString line = QStringLiteral("读取失败（%1），%2后第%3次重试：%4")
-                                     .arg(error.reason(), duration_text(pause))
-                                     .arg(retry + 1)
-                                     .arg(url);
-            console::write_line(line);
+            console::write_line(QStringLiteral("读取失败（%1），%2后第%3次重试：%4")
+                                    .arg(error.reason(), duration_text(pause))
+                                    .arg(retry + 1)
+                                    .arg(url));
             if (on_retry)
-                on_retry(line);
+                on_retry(QStringLiteral("%1后第%2次重试（%3）")
+                             .arg(duration_text(pause))
+                             .arg(retry + 1)
+                             .arg(error.reason()));
             QTimer until_retry;
             until_retry.setSingleShot(true);
             until_retry.start(pause);

@@ -13,9 +13,9 @@ struct RetryPolicy {
 };
 
 // A GET on the session, tried again as the policy says while it gets no answer at all
-// (FetchFailure::NoAnswer); each retry is announced by a console line that names the
-// address and the reason, which is also handed to on_retry, and its pause is waited for as
-// the session waits for a fetch. An answer with any status is an answer and ends it, as does
+// (FetchFailure::NoAnswer); each retry is announced by a console line that names the reason
+// and the address, and to on_retry in short, such as "1秒后第1次重试（连接超时）"; its pause
+// is waited for as the session waits for a fetch. An answer with any status is an answer and ends it, as does
 // a failure that another try would only repeat. Throws the last try's FetchError.
 HttpResponse http_get_retrying(HttpSession &session, const QString &url,
                                const HeaderFields &headers, const FetchLimits &limits,

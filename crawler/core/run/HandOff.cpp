@@ -15,9 +15,12 @@ namespace {
 
 const QString no_play_link = QStringLiteral("抱歉没找到视频播放链接。");
 const QString no_download_link = QStringLiteral("抱歉没找到下载链接。");
-const QString waiting_for_download_manager = QStringLiteral(
-    "正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。IDM 要在开始爬取之前打开；"
-    "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。");
+// The status bar has room for the first sentence; the console line says what to do.
+const QString download_manager_still_running =
+    QStringLiteral("正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。");
+const QString waiting_for_download_manager = download_manager_still_running
+    + QStringLiteral("IDM 要在开始爬取之前打开；"
+                     "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。");
 
 CourseOutcome not_resolved(const QString &message)
 {
@@ -124,7 +127,7 @@ CourseOutcome CourseDispatcher::hand_off(const JsonValue &video_information,
     notice.setSingleShot(true);
     QObject::connect(&notice, &QTimer::timeout, [this] {
         console::write_line(waiting_for_download_manager);
-        show_step(waiting_for_download_manager);
+        show_step(download_manager_still_running);
     });
     notice.start(download_manager_notice_delay);
     host().wait([&] { return download_manager.state() == QProcess::NotRunning; });

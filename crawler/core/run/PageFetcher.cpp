@@ -10,7 +10,7 @@ ParsedPage CourseDispatcher::get_html(const QString &url, bool flag)
 {
     const HttpResponse response =
         http_get_retrying(http_session, url, browser_header_fields(), fetch_limits, retry_policy,
-                          [this](const QString &retry_line) { show_step(retry_line); });
+                          [this](const QString &retry_text) { show_step(retry_text); });
     if (!flag) {
         // The length is given, since a stray NUL byte must not end the text.
         return JsonValue::parse_without_parentheses(

@@ -21,6 +21,8 @@ RepeatAnswer RunHostDouble::ask_repeat(const QString &question)
 void RunHostDouble::wait(const WaitDone &done)
 {
     ++waits_;
+    if (on_wait_)
+        on_wait_();
     run_events_until(done);
 }
 

@@ -19,6 +19,8 @@ public:
         answerer_ = [answer](const QString &) { return answer; };
     }
     void set_repeat_answerer(RepeatAnswerer answerer) { answerer_ = std::move(answerer); }
+    // Runs action at the start of each wait, before any event of it runs.
+    void on_wait(std::function<void()> action) { on_wait_ = std::move(action); }
     // From the next event point on, the run must end.
     void close_window() { window_closed_ = true; }
 
@@ -40,6 +42,7 @@ private:
     QStringList informed_;
     QStringList questions_;
     QVector<RunProgress> progress_;
+    std::function<void()> on_wait_;
     int waits_ = 0;
     int event_points_ = 0;
     bool window_closed_ = false;
