@@ -82,7 +82,7 @@ CourseOutcome IdmDown::hand_off(const JsonValue &video_information, const QStrin
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
     download_manager.start(idm,
                            {QStringLiteral("/d"), mp4_address, QStringLiteral("/p"), path,
-                            QStringLiteral("/f"), video_file_name(title), QStringLiteral("/n"),
+                            QStringLiteral("/f"), *video_file_name(title), QStringLiteral("/n"),
                             QStringLiteral("/a")});
     if (!download_manager.waitForStarted(-1)) {
         show_information(QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
