@@ -3,6 +3,7 @@
 
 #include "CompletionLine.h"
 #include "Console.h"
+#include "CrawlRun.h"
 #include "IdmDown.h"
 #include "SiteAddresses.h"
 #include "SiteIdentifiers.h"
@@ -69,13 +70,7 @@ void Quorlen::download()
     try {
         static const QStringList gid = grade_table();
         static const QHash<QString, QString> sid = subject_table();
-        const RunTally tally = idm_down(list_select, gid, sid);
-        // Tells a user who left the window alone whether another run is worth it.
-        console::write_line(
-            QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 %2 个，失败 %3 个")
-                .arg(tally.handed_off)
-                .arg(tally.skipped)
-                .arg(tally.failed));
+        idm_down(list_select, gid, sid);
     } catch (const std::exception &error) {
         QMessageBox::information(
             btn_down, QStringLiteral("提示"),
@@ -87,50 +82,25 @@ void Quorlen::download()
 RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
                            const QHash<QString, QString> &sid)
 {
-    RunTally tally;
     // An emptied save folder still means the default one, never the root of the disk.
     down = std::make_shared<IdmDown>(download_path.isEmpty() ? default_save_folder : download_path,
                                      idm, btn_down);
+    down->set_progress_view([this](const RunProgress &progress) { show_run_progress(progress); });
     if (dispatcher_setup)
         dispatcher_setup(*down);
 
-    const QString course_site_base = SiteSettings::current().course_site_base;
-    for (QAbstractButton *subject_box : list_select) {
-        // A closed window, or a failure every further course would meet, ends the run, also
-        // the run that a nested one interrupted.
-        if (current_dispatcher()->run_must_end())
-            break;
-        const QString subject_name = subject_box->text();
-        CourseDictionary dict_course;
-
-        QString subject_folder;
-        try {
-            subject_folder = current_dispatcher()->create_dir(grade_name + '/' + subject_name);
-        } catch (const FolderError &error) {
-            QMessageBox::information(btn_down, QStringLiteral("提示"), error.message());
-            continue;
-        }
-
-        const QString first_list_page = site_addresses::first_list_page(
-            course_site_base, gid.value(grade_id), sid.value(subject_name));
-        current_dispatcher()->get_video_url(dict_course, first_list_page, 1);
-
-        for (const QString &course_id : dict_course.ids()) {
-            if (!current_dispatcher()->run_window_events())
-                return tally;
-            const CourseOutcome outcome = current_dispatcher()->down_message_box(
-                btn_down, site_addresses::course_page(course_site_base, course_id), course_id,
-                dict_course.title(course_id), subject_folder);
-            tally.count(outcome);
-            if (current_dispatcher()->run_must_end())
-                return tally;
-        }
-    }
-    return tally;
-}
-
-std::shared_ptr<IdmDown> Quorlen::current_dispatcher() const
-{
-    // Each call holds its own reference: a nested run may replace down meanwhile.
-    return down;
+    QStringList subject_names;
+    for (QAbstractButton *subject_box : list_select)
+        subject_names << subject_box->text();
+    // The grade is read afresh at each subject's start: a grade chosen at one of the run's
+    // event points applies to the subjects started afterwards.
+    const auto start_subject = [this, &gid, &sid](const QString &subject_name) {
+        return SubjectStart{grade_name, gid.value(grade_id), subject_name, sid.value(subject_name)};
+    };
+    // Each call holds its own reference: a nested run may replace down meanwhile, and the
+    // interrupted run goes on with the dispatcher now in down.
+    const auto current_dispatcher = [this]() -> std::shared_ptr<CourseDispatcher> { return down; };
+    CrawlRun run(subject_names, start_subject, current_dispatcher,
+                 SiteSettings::current().course_site_base);
+    return run.run();
 }

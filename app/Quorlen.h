@@ -11,6 +11,7 @@
 #include <memory>
 
 class IdmDown;
+struct RunProgress;
 struct RunTally;
 class QAbstractButton;
 
@@ -58,7 +59,14 @@ public slots:
 private:
     RunTally idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
                       const QHash<QString, QString> &sid);
-    std::shared_ptr<IdmDown> current_dispatcher() const;
+    // Shows a run's progress: its courses in the box "已爬课程", what it waits for in the
+    // status bar.
+    void show_run_progress(const RunProgress &progress);
     void unselect();
     void reset_group();
+    void append_run_line(const QString &line);
+    void show_run_status(const QString &text);
+
+    // Where the run now is, as the status bar shows it before each step.
+    QString run_place;
 };

@@ -1,135 +1,16 @@
 #pragma once
 
-#include "CourseDictionary.h"
-#include "HtmlDocument.h"
-#include "HttpClient.h"
-#include "JsonValue.h"
-#include "RetryPolicy.h"
-#include "WindowCloseWatch.h"
-
-#include <QString>
-
-#include <chrono>
-#include <memory>
-#include <stdexcept>
-#include <variant>
+#include "CourseDispatcher.h"
+#include "WindowRunHost.h"
 
 class QPushButton;
-class QWidget;
 
-// A page as the fetcher hands it back: an HTML document, or the video information.
-using ParsedPage = std::variant<HtmlDocument, JsonValue>;
-
-// A failure the dispatcher reports to the user; what() holds the message as UTF-8.
-class DispatchError : public std::runtime_error {
+// The dispatcher of a run started from the window: its boxes are parented to the start
+// button, and it waits with the window alive.
+class IdmDown : public WindowRunHost, public CourseDispatcher {
 public:
-    explicit DispatchError(const QString &message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromUtf8(what()); }
-};
-
-// A subject folder that cannot be made; the run reports it and skips the subject.
-class FolderError : public DispatchError {
-    using DispatchError::DispatchError;
-};
-
-// A record file that cannot be made, read or written; the course is skipped.
-class RecordError : public DispatchError {
-    using DispatchError::DispatchError;
-};
-
-// What became of one course the run dispatched.
-enum class CourseOutcome { HandedOff, Skipped, Failed };
-
-// How many courses of a run ended each way.
-struct RunTally {
-    int handed_off = 0;
-    int skipped = 0;
-    int failed = 0;
-
-    void count(CourseOutcome outcome)
+    IdmDown(QString download_path, QString idm, QPushButton *btn_down)
+        : WindowRunHost(btn_down), CourseDispatcher(std::move(download_path), std::move(idm), *this)
     {
-        ++(outcome == CourseOutcome::HandedOff     ? handed_off
-               : outcome == CourseOutcome::Skipped ? skipped
-                                                   : failed);
     }
-};
-
-// The dispatcher of one download run: it makes the subject folders, reads course lists,
-// resolves each course to its video, hands it to the download manager and keeps the
-// record "ydown.txt" in the save folder.
-class IdmDown {
-public:
-    IdmDown(QString download_path, QString idm, QPushButton *btn_down);
-
-    // Save folder + "/" + path, created with its missing parents when nothing is there.
-    // Returns the joined path; throws FolderError when no folder can be there.
-    QString create_dir(const QString &path);
-    // Appends one record line; throws RecordError when the record cannot be written.
-    void create_write_txt(const QString &subject);
-    // Whether the record holds the id; throws RecordError when it cannot be made or read.
-    bool exist_id(const QString &subject_id);
-
-    // Fetches url and parses it as HTML (flag true) or as the video information (flag
-    // false); a fetch that gets no answer at all is tried again (RetryPolicy). Throws
-    // FetchError, or JsonParseError for text that is not JSON.
-    ParsedPage get_html(const QString &url, bool flag = true);
-
-    // Fills dict_course from the list page at url and, for the first page (p == 1),
-    // from every further page, last page first.
-    void get_video_url(CourseDictionary &dict_course, const QString &url, int p);
-
-    // Resolves one course to its video, hands it to the download manager and records it.
-    // Answers HandedOff or Failed; every failure has been shown.
-    CourseOutcome get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
-                              const QString &path);
-
-    // The run's entry for one course: start line, record lookup, repeat prompt, hand-off.
-    CourseOutcome down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
-                                   const QString &subject_name, const QString &path);
-
-    // Lets pending window events run. Answers false once the start button's window has
-    // been closed: the run then ends, without starting anything further.
-    bool run_window_events();
-    bool window_closed() const { return close_watch->window_closed(); }
-    // Whether the run must end before its next course or subject: the window was closed, or
-    // a course met a failure that every further course would meet as well (the download
-    // manager cannot be started, the record takes no line), which is shown once.
-    bool run_must_end() const { return window_closed() || every_further_course_would_fail; }
-
-    // Seams for the tests; the program keeps the defaults.
-    void set_fetch_limits(const FetchLimits &limits) { fetch_limits = limits; }
-    void set_retry_policy(const RetryPolicy &policy) { retry_policy = policy; }
-    void set_hand_off_pauses(std::chrono::milliseconds before_start,
-                             std::chrono::milliseconds after_end);
-    void set_download_manager_notice_delay(std::chrono::milliseconds delay)
-    {
-        download_manager_notice_delay = delay;
-    }
-
-private:
-    void read_list_pages(CourseDictionary &dict_course, const QString &url, int p);
-    CourseOutcome hand_off(const JsonValue &video_information, const QString &subject_id,
-                           const QString &title, const QString &path);
-    void ensure_record_writable() const;
-    void show_information(const QString &text) const;
-    void show_fetch_failure(const FetchError &error) const;
-    QString record_path() const;
-
-    QString download_path;
-    int yes_to_all = 0;
-    QString idm;
-    QPushButton *btn_down;
-
-    std::unique_ptr<WindowCloseWatch> close_watch;
-    bool every_further_course_would_fail = false;
-
-    FetchLimits fetch_limits;
-    RetryPolicy retry_policy;
-    // Fixed pauses around each start of the download manager: they give it time to take one
-    // hand-off into its queue before the next one arrives.
-    std::chrono::milliseconds pause_before_start{200};
-    std::chrono::milliseconds pause_after_end{1000};
-    // How long the download manager may run before the console says that the run waits for
-    // it: well past the moment at which IDMan.exe has passed a video on to a running IDM.
-    std::chrono::milliseconds download_manager_notice_delay{15000};
 };

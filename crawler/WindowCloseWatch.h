@@ -5,9 +5,9 @@
 
 class QWidget;
 
-// Notices that the window holding a widget was closed. A run blocks the event loop, so a
-// close at one of its event points would otherwise only hide the window while the run
-// goes on handing courses to the download manager unseen.
+// Notices that the window holding a widget was closed. A run goes on inside the click
+// handler, so a close would otherwise only hide the window while the run goes on handing
+// courses to the download manager unseen.
 class WindowCloseWatch : public QObject {
     Q_OBJECT
 public:

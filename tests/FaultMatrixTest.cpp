@@ -157,6 +157,12 @@ void nothing_after_the_first_course(FaultMatrixTest &t)
     EXPECT_FALSE(t.site.requested_targets().contains(chinese_list));
 }
 
+// The run ends at the first course, before it fetches anything: nothing after the maths list.
+void nothing_after_the_maths_list(FaultMatrixTest &t)
+{
+    EXPECT_EQ(t.site.requested_targets(), QStringList({maths_list, maths_page_2}));
+}
+
 const FaultCase cases[] = {
     // The network.
     {"connection_refused",
@@ -514,11 +520,11 @@ const FaultCase cases[] = {
     // The local disk and the download manager.
     {"record_is_a_folder",
      [](FaultMatrixTest &t) { t.replace_file(t.save_folder() + "/ydown.txt", true); },
-     QVector<QString>(4, "无法读取下载记录：{save}/ydown.txt\n该课程已跳过。").toList(),
+     {"无法读取下载记录：{save}/ydown.txt\n该课程已跳过。"},
      {},
-     4,
+     1,
      {},
-     {}},
+     nothing_after_the_maths_list},
     {"subject_folder_is_a_file",
      [](FaultMatrixTest &t) {
          QDir().mkpath(t.save_folder() + "/三年级");

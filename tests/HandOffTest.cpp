@@ -1,13 +1,12 @@
+#include "CourseDispatcher.h"
 #include "CrawlFixture.h"
 #include "EnvironmentScope.h"
-#include "IdmDown.h"
 #include "QStringPrinter.h"
 #include "TextMode.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -31,14 +30,13 @@ protected:
         folder = dispatcher.create_dir("一年级/语文 上册");
     }
 
-    void hand_off_c1()
+    CourseOutcome hand_off_c1()
     {
-        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+        return dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
     }
 
     const QString title = "第1课 春天/来了\\上";
-    QPushButton btn_down;
-    IdmDown dispatcher{save_folder(), idm_standin(), &btn_down};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
     QString folder;
 };
 
@@ -46,7 +44,7 @@ TEST_F(HandOffTest, RecordsTheCourseAndHandsItToTheDownloadManager)
 {
     hand_off_c1();
 
-    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
+    EXPECT_TRUE(host.informed().isEmpty()) << host.informed().join('|').toStdString();
     EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
     EXPECT_EQ(console.lines(), QStringList({"开始写入爬取记录：", title + "C1"}));
     // Each piece is one argument; the file name cannot leave the subject folder.
@@ -153,13 +151,12 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
     for (const auto &c : cases) {
         site.override_course("C1", c.piece, c.answer);
         site.clear_requests();
-        const int boxes_before = answerer.boxes().size();
+        const int boxes_before = host.informed().size();
 
         hand_off_c1();
 
-        ASSERT_EQ(answerer.boxes().size(), boxes_before + 1) << c.name;
-        EXPECT_EQ(answerer.boxes().last().text, c.message) << c.name;
-        EXPECT_EQ(answerer.boxes().last().parent, &btn_down) << c.name;
+        ASSERT_EQ(host.informed().size(), boxes_before + 1) << c.name;
+        EXPECT_EQ(host.informed().last(), c.message) << c.name;
         EXPECT_FALSE(site.requested_targets().contains(site.target_of("C1", CoursePiece::Media)))
             << c.name;
         site.clear_target(site.target_of("C1", c.piece));
@@ -167,8 +164,6 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
     EXPECT_TRUE(record().isEmpty());
     EXPECT_TRUE(standin_calls().isEmpty());
     EXPECT_TRUE(console.lines().isEmpty());
-    // Another course may well resolve.
-    EXPECT_FALSE(dispatcher.run_must_end());
 }
 
 TEST_F(HandOffTest, NothingBeyondTheCoursePageIsFetchedWithoutAPlayAnchor)
@@ -185,7 +180,7 @@ TEST_F(HandOffTest, EmptyVideoIdAsksForTheBareVideoAddress)
                          CannedAnswer::html("<script>\nvar videoid = '';\n</script>"));
     hand_off_c1();
     EXPECT_EQ(site.requested_targets().last(), "/Home/GetVideo/");
-    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到下载链接。"});
+    EXPECT_EQ(host.informed(), QStringList{"抱歉没找到下载链接。"});
 }
 
 // Only a course the download manager got is recorded; the box names the program and says
@@ -225,21 +220,19 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
         const QString program = save_folder() + "/manager/IDMan.exe";
         c.make(program);
 
-        IdmDown without_manager(save_folder(), program, &btn_down);
+        CourseDispatcher without_manager{save_folder(), program, host};
         speed_up(without_manager);
         const CourseOutcome outcome = without_manager.get_mp4_url(
             site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
-        EXPECT_EQ(outcome, CourseOutcome::Failed);
-        EXPECT_TRUE(without_manager.run_must_end());
-        ASSERT_FALSE(answerer.boxes().isEmpty());
-        EXPECT_EQ(answerer.boxes().last().text,
-                  "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
-        EXPECT_EQ(answerer.boxes().last().parent, &btn_down);
+        EXPECT_EQ(outcome.result, CourseResult::Failed);
+        EXPECT_EQ(outcome.trouble, CourseTrouble::DownloadManagerUnstartable);
+        ASSERT_FALSE(host.informed().isEmpty());
+        EXPECT_EQ(host.informed().last(), "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
         EXPECT_TRUE(record().isEmpty());
         EXPECT_FALSE(without_manager.exist_id("C1"));
     }
-    EXPECT_EQ(answerer.boxes().size(), static_cast<int>(std::size(cases)));
+    EXPECT_EQ(host.informed().size(), static_cast<int>(std::size(cases)));
 }
 
 TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
@@ -247,7 +240,7 @@ TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
     const EnvironmentScope exit_code("QUORLEN_IDM_STANDIN_EXIT_CODE", QByteArray("3"));
     hand_off_c1();
 
-    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_TRUE(host.informed().isEmpty());
     EXPECT_EQ(standin_calls().size(), 1);
     EXPECT_EQ(record(), text_mode((title + "C1\n").toUtf8()));
 }
@@ -299,9 +292,9 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     console::set_sink(capture);
     qunsetenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL");
 
-    EXPECT_EQ(first, CourseOutcome::HandedOff);
-    EXPECT_EQ(second, CourseOutcome::HandedOff);
-    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_EQ(first.result, CourseResult::HandedOff);
+    EXPECT_EQ(second.result, CourseResult::HandedOff);
+    EXPECT_TRUE(host.informed().isEmpty());
     EXPECT_EQ(console.lines(),
               QStringList({"开始写入爬取记录：", title + "C1", waiting_line, "开始写入爬取记录：",
                            "第2课C2"}));
@@ -311,12 +304,13 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
 TEST_F(HandOffTest, RecordThatCannotBeWrittenStopsTheHandOff)
 {
     ASSERT_TRUE(QDir(save_folder()).mkdir("ydown.txt"));
-    hand_off_c1();
+    const CourseOutcome outcome = hand_off_c1();
 
-    EXPECT_EQ(answerer.box_texts(),
+    EXPECT_EQ(host.informed(),
               QStringList{"无法写入下载记录：" + save_folder() + "/ydown.txt\n该课程已跳过。"});
     EXPECT_TRUE(standin_calls().isEmpty());
-    EXPECT_TRUE(dispatcher.run_must_end());
+    EXPECT_EQ(outcome.result, CourseResult::Failed);
+    EXPECT_EQ(outcome.trouble, CourseTrouble::RecordUnwritable);
 }
 
 // A record that opens but then refuses the line, as a full disk does: the download manager
@@ -330,12 +324,12 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
     const CourseOutcome outcome =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
-    EXPECT_EQ(outcome, CourseOutcome::HandedOff);
+    EXPECT_EQ(outcome.result, CourseResult::HandedOff);
+    EXPECT_EQ(outcome.trouble, CourseTrouble::RecordUnwritable);
     EXPECT_EQ(standin_calls().size(), 1);
-    EXPECT_EQ(answerer.box_texts(),
+    EXPECT_EQ(host.informed(),
               QStringList{"无法写入下载记录：" + save_folder()
                           + "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
-    EXPECT_TRUE(dispatcher.run_must_end());
 }
 
 TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
@@ -343,8 +337,8 @@ TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
     const QString unreachable = "http://127.0.0.1:1/Course/CourseDirectory/C1";
     dispatcher.get_mp4_url(unreachable, "C1", title, folder);
 
-    ASSERT_EQ(answerer.boxes().size(), 1);
-    EXPECT_TRUE(answerer.boxes()[0].text.startsWith("无法读取页面：" + unreachable + "\n原因："));
+    ASSERT_EQ(host.informed().size(), 1);
+    EXPECT_TRUE(host.informed()[0].startsWith("无法读取页面：" + unreachable + "\n原因："));
     EXPECT_TRUE(record().isEmpty());
 }
 

@@ -1,8 +1,6 @@
+#include "CourseDispatcher.h"
 #include "CrawlFixture.h"
-#include "IdmDown.h"
 #include "QStringPrinter.h"
-
-#include <QPushButton>
 
 using site_double::CannedAnswer;
 using site_double::CourseSite;
@@ -35,8 +33,7 @@ protected:
         return result;
     }
 
-    QPushButton btn_down;
-    IdmDown dispatcher{save_folder(), idm_standin(), &btn_down};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
 };
 
 TEST_F(ListCrawlerTest, ReadsPageOneThenTheOthersFromTheLast)
@@ -53,7 +50,7 @@ TEST_F(ListCrawlerTest, ReadsPageOneThenTheOthersFromTheLast)
                   {CourseSite::list_page_target(grade, subject), page_target(3), page_target(2)}));
     // Ids keep the place of their first link and the title of their last one read.
     EXPECT_EQ(entries(courses), QStringList({"A=甲2", "B=乙3", "D=丁", "C=丙"}));
-    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_TRUE(host.informed().isEmpty());
 }
 
 TEST_F(ListCrawlerTest, PageCountDecidesWhichFurtherPagesAreRead)
@@ -80,7 +77,7 @@ TEST_F(ListCrawlerTest, PageCountDecidesWhichFurtherPagesAreRead)
         EXPECT_EQ(site.requested_targets().mid(1), c.further_pages)
             << c.data_maxpages.value_or("(no pager)").toStdString();
     }
-    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_TRUE(host.informed().isEmpty());
 }
 
 TEST_F(ListCrawlerTest, FirstPageWithoutCoursesIsReportedAndEndsTheList)
@@ -90,10 +87,7 @@ TEST_F(ListCrawlerTest, FirstPageWithoutCoursesIsReportedAndEndsTheList)
 
     EXPECT_TRUE(crawl().isEmpty());
     EXPECT_EQ(site.requested_targets().size(), 1);
-    ASSERT_EQ(answerer.boxes().size(), 1);
-    EXPECT_EQ(answerer.boxes()[0].title, "提示");
-    EXPECT_EQ(answerer.boxes()[0].text, "抱歉没找到课程链接。");
-    EXPECT_EQ(answerer.boxes()[0].parent, &btn_down);
+    EXPECT_EQ(host.informed(), QStringList{"抱歉没找到课程链接。"});
 }
 
 TEST_F(ListCrawlerTest, FurtherPageWithoutCoursesIsReportedAndTheLowerPagesStillRead)
@@ -101,7 +95,7 @@ TEST_F(ListCrawlerTest, FurtherPageWithoutCoursesIsReportedAndTheLowerPagesStill
     site.add_subject(grade, subject, {{{"A", "甲", {}}}, {{"B", "乙", {}}}, {}});
 
     EXPECT_EQ(entries(crawl()), QStringList({"A=甲", "B=乙"}));
-    EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
+    EXPECT_EQ(host.informed(), QStringList{"抱歉没找到课程链接。"});
 }
 
 TEST_F(ListCrawlerTest, TakesIdsAndCleanTitlesFromCourseLinksOnly)
@@ -150,10 +144,9 @@ TEST_F(ListCrawlerTest, FailedFetchIsReportedAndKeepsWhatWasRead)
     site.set_fault(page_target(3), Fault::never_answer());
 
     EXPECT_EQ(entries(crawl()), QStringList{"A=甲"});
-    ASSERT_EQ(answerer.boxes().size(), 1);
-    EXPECT_TRUE(
-        answerer.boxes()[0].text.startsWith("无法读取页面：" + site.url(page_target(3)) + "\n"))
-        << answerer.boxes()[0].text.toStdString();
+    ASSERT_EQ(host.informed().size(), 1);
+    EXPECT_TRUE(host.informed()[0].startsWith("无法读取页面：" + site.url(page_target(3)) + "\n"))
+        << host.informed()[0].toStdString();
     EXPECT_FALSE(site.requested_targets().contains(page_target(2)));
 }
 

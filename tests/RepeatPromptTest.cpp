@@ -1,8 +1,6 @@
+#include "CourseDispatcher.h"
 #include "CrawlFixture.h"
-#include "IdmDown.h"
 #include "QStringPrinter.h"
-
-#include <QPushButton>
 
 namespace {
 
@@ -17,12 +15,10 @@ protected:
 
     void dispatch(const QString &id, const QString &title)
     {
-        dispatcher.down_message_box(&btn_down, site.url("/Course/CourseDirectory/" + id), id, title,
-                                    folder);
+        dispatcher.down_message_box(site.url("/Course/CourseDirectory/" + id), id, title, folder);
     }
 
-    QPushButton btn_down;
-    IdmDown dispatcher{save_folder(), idm_standin(), &btn_down};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
     QString folder;
 };
 
@@ -30,7 +26,7 @@ TEST_F(RepeatPromptTest, NewCoursesAreHandedOffWithoutAQuestion)
 {
     dispatch("C1", "一");
 
-    EXPECT_TRUE(answerer.boxes().isEmpty());
+    EXPECT_TRUE(host.informed().isEmpty());
     EXPECT_EQ(console.lines(), QStringList({"开始爬取：一", "开始写入爬取记录：", "一C1"}));
     EXPECT_EQ(standin_calls().size(), 1);
 }
@@ -38,48 +34,41 @@ TEST_F(RepeatPromptTest, NewCoursesAreHandedOffWithoutAQuestion)
 TEST_F(RepeatPromptTest, AsksAboutARecordedCourse)
 {
     dispatch("C1", "一");
-    answerer.set_box_answer([](const ShownBox &) { return QMessageBox::Yes; });
+    host.set_repeat_answer(RepeatAnswer::Skip);
     dispatch("C1", "一");
 
-    ASSERT_EQ(answerer.boxes().size(), 1);
-    const ShownBox &prompt = answerer.boxes()[0];
-    EXPECT_EQ(prompt.title, "提示");
-    EXPECT_EQ(prompt.text, "课程【一】已下载。\n    点击【Yes】跳过下载。");
-    EXPECT_EQ(prompt.icon, QMessageBox::Warning);
-    EXPECT_EQ(prompt.buttons,
-              QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll);
-    EXPECT_EQ(prompt.parent, &btn_down);
+    EXPECT_EQ(host.questions(), QStringList{"课程【一】已下载。\n    点击【Yes】跳过下载。"});
+    EXPECT_TRUE(host.informed().isEmpty());
 }
 
 TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
 {
     const struct {
         const char *name;
-        QMessageBox::StandardButton answer;
+        RepeatAnswer answer;
         int prompts;
         const char *line;
         bool handed_off;
     } cases[] = {
-        {"Yes", QMessageBox::Yes, 3, "跳过已下载：", false},
-        {"Yes to All", QMessageBox::YesToAll, 1, "跳过已下载：", false},
-        {"No", QMessageBox::No, 3, "重复下载：", true},
-        {"No to All", QMessageBox::NoToAll, 1, "重复下载：", true},
+        {"Yes", RepeatAnswer::Skip, 3, "跳过已下载：", false},
+        {"Yes to All", RepeatAnswer::SkipAll, 1, "跳过已下载：", false},
+        {"No", RepeatAnswer::Download, 3, "重复下载：", true},
+        {"No to All", RepeatAnswer::DownloadAll, 1, "重复下载：", true},
     };
     for (const auto &c : cases) {
-        IdmDown run(save_folder(), idm_standin(), &btn_down);
+        CourseDispatcher run{save_folder(), idm_standin(), host};
         speed_up(run);
         for (const QString id : {"C1", "C2", "C3"})
             run.create_write_txt("old" + id);
-        const int prompts_before = answerer.boxes().size();
+        const int prompts_before = host.questions().size();
         const int calls_before = standin_calls().size();
         ConsoleCapture lines;
-        answerer.set_box_answer([&](const ShownBox &) { return c.answer; });
+        host.set_repeat_answer(c.answer);
 
         for (const QString id : {"C1", "C2", "C3"})
-            run.down_message_box(&btn_down, site.url("/Course/CourseDirectory/" + id), id,
-                                 id + "课", folder);
+            run.down_message_box(site.url("/Course/CourseDirectory/" + id), id, id + "课", folder);
 
-        EXPECT_EQ(answerer.boxes().size() - prompts_before, c.prompts) << c.name;
+        EXPECT_EQ(host.questions().size() - prompts_before, c.prompts) << c.name;
         EXPECT_EQ(standin_calls().size() - calls_before, c.handed_off ? 3 : 0) << c.name;
         QStringList expected;
         for (const QString id : {"C1", "C2", "C3"}) {
@@ -93,11 +82,14 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
 
 TEST_F(RepeatPromptTest, UnreadableRecordSkipsTheCourse)
 {
-    IdmDown nowhere(save_folder() + "/gone", idm_standin(), &btn_down);
-    nowhere.down_message_box(&btn_down, site.url("/Course/CourseDirectory/C1"), "C1", "一", folder);
+    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), host};
+    const CourseOutcome outcome =
+        nowhere.down_message_box(site.url("/Course/CourseDirectory/C1"), "C1", "一", folder);
+    EXPECT_EQ(outcome.result, CourseResult::Failed);
+    EXPECT_EQ(outcome.trouble, CourseTrouble::RecordUnreadable);
 
     EXPECT_EQ(
-        answerer.box_texts(),
+        host.informed(),
         QStringList{"无法创建下载记录：" + save_folder() + "/gone/ydown.txt\n该课程已跳过。"});
     EXPECT_EQ(console.lines(), QStringList{"开始爬取：一"});
     EXPECT_TRUE(standin_calls().isEmpty());

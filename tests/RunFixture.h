@@ -2,6 +2,7 @@
 
 #include "CrawlFixture.h"
 #include "IdmDown.h"
+#include "ModalAnswerer.h"
 #include "Quorlen.h"
 
 #include <QButtonGroup>
@@ -50,7 +51,8 @@ const QString physics = subject_ids.value("物理");
 } // namespace site_guid
 
 // The window, ready for a download run into the fixture's save folder with the IDM
-// stand-in, its dispatchers sped up.
+// stand-in, its dispatchers sped up, and every modal box answered (OK unless a test says
+// otherwise).
 class RunFixture : public CrawlFixture {
 protected:
     RunFixture()
@@ -67,5 +69,6 @@ protected:
             subject->click();
     }
 
+    ModalAnswerer answerer;
     Quorlen window;
 };

@@ -1,7 +1,9 @@
-# The dispatcher: record and folders, list crawler, hand-off, repeat prompt.
-quorlen_add_widgets_test(dispatcher_test
+# The run's rules, without widgets: record and folders, list crawler, hand-off, repeat
+# question, and the run that strings them together.
+quorlen_add_core_test(dispatcher_test
     DownloadRecordTest.cpp
     ListCrawlerTest.cpp
     HandOffTest.cpp
     RepeatPromptTest.cpp
-    LIBS quorlen_crawler)
+    CrawlRunTest.cpp
+    LIBS quorlen_core)

@@ -1,6 +1,7 @@
 # The download run, end to end through the window; once for each build variant of the
 # completion line.
-quorlen_add_widgets_test(run_test DownloadRunTest.cpp SiteIdentifiersTest.cpp CompletionLineTest.cpp
+quorlen_add_widgets_test(run_test DownloadRunTest.cpp WindowRunHostTest.cpp SiteIdentifiersTest.cpp
+    CompletionLineTest.cpp
     LIBS quorlen_app quorlen_completion_plain)
 target_compile_definitions(run_test PRIVATE EXPECTED_COMPLETION_LINE="爬取完成")
 

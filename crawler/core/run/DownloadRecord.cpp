@@ -1,5 +1,5 @@
 // The save-folder tree and the record file "ydown.txt" of the dispatcher.
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 
 #include "Console.h"
 #include "RecordText.h"
@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString IdmDown::record_path() const
+QString CourseDispatcher::record_path() const
 {
     return download_path + QStringLiteral("/ydown.txt");
 }
 
-QString IdmDown::create_dir(const QString &path)
+QString CourseDispatcher::create_dir(const QString &path)
 {
     QString joined = download_path + '/' + path;
     const QFileInfo existing(joined);
@@ -33,14 +33,14 @@ RecordError cannot_write(const QString &record_path)
 
 } // namespace
 
-void IdmDown::ensure_record_writable() const
+void CourseDispatcher::ensure_record_writable() const
 {
     QFile record(record_path());
     if (!record.open(QIODevice::Append | QIODevice::Text))
         throw cannot_write(record.fileName());
 }
 
-void IdmDown::create_write_txt(const QString &subject)
+void CourseDispatcher::create_write_txt(const QString &subject)
 {
     const QString path = record_path();
     const QString console_line = QStringLiteral("开始写入爬取记录：\n") + subject;
@@ -60,7 +60,7 @@ void IdmDown::create_write_txt(const QString &subject)
         throw cannot_write(path);
 }
 
-bool IdmDown::exist_id(const QString &subject_id)
+bool CourseDispatcher::exist_id(const QString &subject_id)
 {
     const QString path = record_path();
     QFile record(path);

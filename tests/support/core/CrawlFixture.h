@@ -3,7 +3,7 @@
 #include "ConsoleCapture.h"
 #include "CourseSite.h"
 #include "EnvironmentScope.h"
-#include "ModalAnswerer.h"
+#include "RunHostDouble.h"
 #include "SiteSettings.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 #include <QTemporaryDir>
 #include <QVector>
 
-class IdmDown;
+class CourseDispatcher;
 
 // Everything a crawl meets from outside, for the dispatcher's and the run's tests: the
 // course-site double (configured as both site addresses), a save folder of its own, the
-// IDM stand-in logging its argument lists, the console captured, and every modal box
-// answered (OK unless a test says otherwise). The process-wide site settings and the
+// IDM stand-in logging its argument lists, the console captured, and a run host in the
+// window's place. The process-wide site settings and the
 // stand-in's log variable are put back as they were when the fixture ends.
 class CrawlFixture : public ::testing::Test {
 protected:
@@ -29,7 +29,7 @@ protected:
     static QString idm_standin();
     // Short time-outs and pauses, so that failures, retries and hand-offs take
     // milliseconds.
-    static void speed_up(IdmDown &dispatcher);
+    static void speed_up(CourseDispatcher &dispatcher);
 
     QString save_folder() const { return save_root_.path(); }
     // The bytes of save_folder()/ydown.txt; empty when there is none.
@@ -39,7 +39,7 @@ protected:
 
     site_double::CourseSite site;
     ConsoleCapture console;
-    ModalAnswerer answerer;
+    RunHostDouble host;
 
 private:
     SiteSettings previous_settings_;

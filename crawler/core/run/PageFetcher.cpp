@@ -1,12 +1,12 @@
 // The dispatcher's only way to the network.
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 
 #include "BrowserHeaders.h"
 #include "HtmlPageReader.h"
 
 #include <utility>
 
-ParsedPage IdmDown::get_html(const QString &url, bool flag)
+ParsedPage CourseDispatcher::get_html(const QString &url, bool flag)
 {
     const HttpResponse response =
         http_get_retrying(url, browser_header_fields(), fetch_limits, retry_policy);

@@ -1,6 +1,6 @@
 #include "CrawlFixture.h"
 
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -27,7 +27,7 @@ QString CrawlFixture::idm_standin()
     return QStringLiteral(QUORLEN_IDM_STANDIN);
 }
 
-void CrawlFixture::speed_up(IdmDown &dispatcher)
+void CrawlFixture::speed_up(CourseDispatcher &dispatcher)
 {
     FetchLimits limits;
     limits.connect_timeout = std::chrono::milliseconds(2000);

@@ -1,13 +1,11 @@
 // The dispatcher's entry for one course, with the question whether to download a
 // recorded course again.
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 
 #include "Console.h"
 
-#include <QMessageBox>
-
-CourseOutcome IdmDown::down_message_box(QWidget *obj, const QString &url, const QString &subject_id,
-                                        const QString &subject_name, const QString &path)
+CourseOutcome CourseDispatcher::down_message_box(const QString &url, const QString &subject_id,
+                                                 const QString &subject_name, const QString &path)
 {
     const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
     const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
@@ -19,40 +17,38 @@ CourseOutcome IdmDown::down_message_box(QWidget *obj, const QString &url, const 
     try {
         recorded = exist_id(subject_id);
     } catch (const RecordError &error) {
-        show_information(error.message());
-        return CourseOutcome::Failed;
+        host().inform(error.message());
+        return CourseOutcome::failed(CourseTrouble::RecordUnreadable,
+                                     QStringLiteral("无法读取下载记录"));
     }
 
     if (!recorded)
         return hand_off_course();
     if (yes_to_all == 1) {
         console::write_line(skip_line);
-        return CourseOutcome::Skipped;
+        return CourseOutcome::skipped();
     }
     if (yes_to_all == 2) {
         console::write_line(repeat_line);
         return hand_off_course();
     }
 
-    const auto answer = QMessageBox::warning(
-        obj, QStringLiteral("提示"),
-        QStringLiteral("课程【") + subject_name
-            + QStringLiteral("】已下载。\n    点击【Yes】跳过下载。"),
-        QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll);
-    switch (answer) {
-    case QMessageBox::YesToAll:
+    switch (host().ask_repeat(QStringLiteral("课程【") + subject_name
+                              + QStringLiteral("】已下载。\n    点击【Yes】跳过下载。"))) {
+    case RepeatAnswer::SkipAll:
         yes_to_all = 1;
         console::write_line(skip_line);
-        return CourseOutcome::Skipped;
-    case QMessageBox::Yes:
+        return CourseOutcome::skipped();
+    case RepeatAnswer::Skip:
         console::write_line(skip_line);
-        return CourseOutcome::Skipped;
-    case QMessageBox::NoToAll:
+        return CourseOutcome::skipped();
+    case RepeatAnswer::DownloadAll:
         console::write_line(repeat_line);
         yes_to_all = 2;
         return hand_off_course();
-    default:
-        console::write_line(repeat_line);
-        return hand_off_course();
+    case RepeatAnswer::Download:
+        break;
     }
+    console::write_line(repeat_line);
+    return hand_off_course();
 }
