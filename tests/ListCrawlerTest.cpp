@@ -138,16 +138,56 @@ TEST_F(ListCrawlerTest, PagesAreReadAsUtf8WhateverTheyDeclare)
               QStringList{QString("A=春") + QChar(0xfffd) + QChar(0xfffd) + "天"});
 }
 
-TEST_F(ListCrawlerTest, FailedFetchIsReportedAndKeepsWhatWasRead)
+// Pages are read 1, 4, 3, 2; each that cannot be read is reported once and costs only its
+// own courses.
+TEST_F(ListCrawlerTest, UnreadablePageCostsOnlyItsOwnCourses)
 {
-    site.add_subject(grade, subject, {{{"A", "甲", {}}}, {{"B", "乙", {}}}, {{"C", "丙", {}}}});
-    site.set_fault(page_target(3), Fault::never_answer());
+    const struct {
+        const char *name;
+        QVector<int> unreadable;
+        QStringList entries;
+        QVector<int> fetched;
+    } cases[] = {
+        {"a further page", {3}, {"A=甲", "D=丁", "B=乙"}, {1, 4, 3, 2}},
+        {"two further pages", {4, 2}, {"A=甲", "C=丙"}, {1, 4, 3, 2}},
+        {"the last page and the one below", {4, 3}, {"A=甲", "B=乙"}, {1, 4, 3, 2}},
+        {"the first page: no page count", {1}, {}, {1}},
+    };
+    for (const auto &c : cases) {
+        site_double::CourseSite pages;
+        pages.add_subject(
+            grade, subject,
+            {{{"A", "甲", {}}}, {{"B", "乙", {}}}, {{"C", "丙", {}}}, {{"D", "丁", {}}}});
+        const auto target = [](int n) {
+            return CourseSite::list_page_target(grade, subject,
+                                                n == 1 ? std::nullopt : std::optional<int>(n));
+        };
+        for (int n : c.unreadable)
+            pages.set_fault(target(n), Fault::cut_off("<html>", 5000));
+        SiteSettings::set_current({pages.base_url(), pages.base_url()});
+        RunHostDouble reader;
+        CourseDispatcher crawler(save_folder(), idm_standin(), reader);
+        speed_up(crawler);
+        CourseDictionary courses;
 
-    EXPECT_EQ(entries(crawl()), QStringList{"A=甲"});
-    ASSERT_EQ(host.informed().size(), 1);
-    EXPECT_TRUE(host.informed()[0].startsWith("无法读取页面：" + site.url(page_target(3)) + "\n"))
-        << host.informed()[0].toStdString();
-    EXPECT_FALSE(site.requested_targets().contains(page_target(2)));
+        const ListReading reading = crawler.get_video_url(
+            courses, pages.url(CourseSite::list_page_target(grade, subject)), 1);
+
+        EXPECT_EQ(entries(courses), c.entries) << c.name;
+        QStringList boxes;
+        for (int n : c.unreadable)
+            boxes << "无法读取页面：" + pages.url(target(n)) + "\n原因：服务器在传输中断开了连接";
+        EXPECT_EQ(reader.informed(), boxes) << c.name;
+        QStringList fetched;
+        for (int n : c.fetched) {
+            // An unreadable page is tried three times.
+            for (int tries = c.unreadable.contains(n) ? 3 : 1; tries > 0; --tries)
+                fetched << target(n);
+        }
+        EXPECT_EQ(pages.requested_targets(), fetched) << c.name;
+        EXPECT_EQ(reading.pages_read, c.fetched.size() - c.unreadable.size()) << c.name;
+        EXPECT_EQ(reading.pages_unread, c.unreadable.size()) << c.name;
+    }
 }
 
 } // namespace
