@@ -13,19 +13,19 @@ TEST(RunSummaryTest, SaysWhatWasLostBesidesCoursesInOneMoreLine)
         RunSummary summary;
         QStringList lines;
     } cases[] = {
-        {"nothing else lost: the line as ever", {3, 2, 1, 0, 0, 0, 0}, {courses}},
-        {"a subject not saved", {3, 2, 1, 1, 0, 0, 0}, {courses, "另外：无法保存的学科 1 个"}},
+        {"nothing else lost: the line as ever", {{3, 2, 1}, 0, 0, 0, 0}, {courses}},
+        {"a subject not saved", {{3, 2, 1}, 1, 0, 0, 0}, {courses, "另外：无法保存的学科 1 个"}},
         {"list pages not read",
-         {3, 2, 1, 0, 2, 0, 0},
+         {{3, 2, 1}, 0, 2, 0, 0},
          {courses, "另外：无法读取的课程列表页 2 页"}},
         {"courses not reached",
-         {3, 2, 1, 0, 0, 4, 0},
+         {{3, 2, 1}, 0, 0, 4, 0},
          {courses, "另外：爬取提前结束，没有爬取的课程 4 个"}},
         {"subjects not reached",
-         {3, 2, 1, 0, 0, 0, 2},
+         {{3, 2, 1}, 0, 0, 0, 2},
          {courses, "另外：爬取提前结束，没有爬取的学科 2 个"}},
         {"everything",
-         {3, 2, 1, 1, 2, 4, 2},
+         {{3, 2, 1}, 1, 2, 4, 2},
          {courses,
           "另外：无法保存的学科 1 个；无法读取的课程列表页 2 页；"
           "爬取提前结束，没有爬取的课程 4 个、学科 2 个"}},

@@ -3,9 +3,9 @@
 QStringList summary_lines(const RunSummary &summary)
 {
     QStringList lines{QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 %2 个，失败 %3 个")
-                          .arg(summary.handed_off)
-                          .arg(summary.skipped)
-                          .arg(summary.failed)};
+                          .arg(summary.courses.handed_off)
+                          .arg(summary.courses.skipped)
+                          .arg(summary.courses.failed)};
 
     QStringList missed;
     if (summary.subjects_not_saved > 0)
