@@ -1,13 +1,11 @@
 #include "WindowRunHost.h"
 
+#include "EventWait.h"
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 
-WindowRunHost::WindowRunHost(QPushButton *btn_down) : btn_down(btn_down), close_watch(btn_down)
-{
-}
+WindowRunHost::WindowRunHost(QPushButton *btn_down) : btn_down(btn_down), close_watch(btn_down) {}
 
 void WindowRunHost::inform(const QString &text)
 {
@@ -16,9 +14,9 @@ void WindowRunHost::inform(const QString &text)
 
 RepeatAnswer WindowRunHost::ask_repeat(const QString &question)
 {
-    switch (QMessageBox::warning(
-        btn_down, QStringLiteral("提示"), question,
-        QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll)) {
+    switch (QMessageBox::warning(btn_down, QStringLiteral("提示"), question,
+                                 QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No
+                                     | QMessageBox::NoToAll)) {
     case QMessageBox::YesToAll:
         return RepeatAnswer::SkipAll;
     case QMessageBox::Yes:
@@ -36,9 +34,9 @@ void WindowRunHost::show_progress(const RunProgress &progress)
         progress_view(progress);
 }
 
-void WindowRunHost::wait(QEventLoop &loop)
+void WindowRunHost::wait(const WaitDone &done)
 {
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    run_events_until(done);
 }
 
 bool WindowRunHost::let_user_act()

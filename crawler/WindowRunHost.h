@@ -24,7 +24,7 @@ public:
     void inform(const QString &text) override;
     RepeatAnswer ask_repeat(const QString &question) override;
     void show_progress(const RunProgress &progress) override;
-    void wait(QEventLoop &loop) override;
+    void wait(const WaitDone &done) override;
     bool let_user_act() override;
 
 private:

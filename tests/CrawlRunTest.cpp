@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <memory>
 
@@ -27,9 +28,9 @@ protected:
     CrawlRunTest()
     {
         speed_up(*dispatcher);
-        site.add_subject(grade, maths,
-                         {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}},
-                          {{"M3", "数学 第3课", {}}}});
+        site.add_subject(
+            grade, maths,
+            {{{"M1", "数学 第1课", {}}, {"M2", "数学 第2课", {}}}, {{"M3", "数学 第3课", {}}}});
         site.add_subject(grade, chinese, {{{"Y1", "语文 第1课", {}}}});
     }
 
@@ -79,11 +80,11 @@ TEST_F(CrawlRunTest, LogsEachSubjectAndEachCourseAsItEnds)
     const RunTally tally = run();
 
     EXPECT_EQ(end, RunEnd::Completed);
-    EXPECT_EQ(log(), QStringList({"--", "三年级数学：课程列表共 3 个课程", "【数学 第1课】已交给IDM",
-                                  "【数学 第2课】已下载过，跳过",
-                                  "【数学 第3课】失败：没找到视频播放链接",
-                                  "三年级语文：课程列表共 1 个课程", "【语文 第1课】已交给IDM",
-                                  "本次爬取：交给下载器 2 个，跳过已下载 1 个，失败 1 个"}));
+    EXPECT_EQ(log(),
+              QStringList({"--", "三年级数学：课程列表共 3 个课程", "【数学 第1课】已交给IDM",
+                           "【数学 第2课】已下载过，跳过", "【数学 第3课】失败：没找到视频播放链接",
+                           "三年级语文：课程列表共 1 个课程", "【语文 第1课】已交给IDM",
+                           "本次爬取：交给下载器 2 个，跳过已下载 1 个，失败 1 个"}));
     EXPECT_EQ(lines.lines().last(), "本次爬取：交给下载器 2 个，跳过已下载 1 个，失败 1 个");
     EXPECT_EQ(tally.handed_off, 2);
     EXPECT_EQ(host.informed(), QStringList{"抱歉没找到视频播放链接。"});
@@ -101,11 +102,13 @@ TEST_F(CrawlRunTest, SaysWhereItIsBeforeEachWait)
     run();
 
     QStringList places = host.progress_texts(RunProgress::Kind::Place);
-    EXPECT_EQ(places.mid(0, 3), QStringList({"读取课程列表第1页", "读取课程列表第2页（共2页）",
-                                             "三年级数学 第1/3个课程【数学 第1课】"}));
+    EXPECT_EQ(places.mid(0, 3),
+              QStringList({"读取课程列表第1页", "读取课程列表第2页（共2页）",
+                           "三年级数学 第1/3个课程【数学 第1课】"}));
     const QStringList steps = host.progress_texts(RunProgress::Kind::Step);
-    EXPECT_EQ(steps.mid(0, 6), QStringList({"读取课程页面", "读取播放页面", "读取视频信息",
-                                            "稍候交给IDM", "等待IDM接收", "稍候读取下一个课程"}));
+    EXPECT_EQ(steps.mid(0, 6),
+              QStringList({"读取课程页面", "读取播放页面", "读取视频信息", "稍候交给IDM",
+                           "等待IDM接收", "稍候读取下一个课程"}));
 }
 
 // What every further course would meet as well ends the run at once, after one box: a
@@ -227,6 +230,40 @@ TEST_F(CrawlRunTest, DeepFolderOnWindowsCutsTheNamesOrSkipsTheSubject)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].folder_too_deep);
 #endif
+}
+
+// The connections the run's own fetches came on; the stand-in's downloads have their own.
+int run_connections(const site_double::CourseSite &site)
+{
+    QSet<int> ports;
+    for (const site_double::LoggedRequest &request : site.requests()) {
+        if (!request.target.startsWith("/media/"))
+            ports.insert(request.client_port);
+    }
+    return ports.size();
+}
+
+TEST_F(CrawlRunTest, MakesOneConnectionPerServer)
+{
+    run();
+
+    EXPECT_EQ(run_connections(site), 1);
+    EXPECT_EQ(standin_calls().size(), 4);
+}
+
+// The site closes a connection after a second without a request; the next fetch opens
+// another without a word and without a retry.
+TEST_F(CrawlRunTest, ConnectionClosedByTheServerMeanwhileIsOpenedAgain)
+{
+    dispatcher->set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(1500));
+    ConsoleCapture lines;
+
+    const RunTally tally = run();
+
+    EXPECT_EQ(tally.handed_off, 4);
+    EXPECT_TRUE(host.informed().isEmpty());
+    EXPECT_TRUE(lines.lines().filter("读取失败").isEmpty());
+    EXPECT_EQ(run_connections(site), 4);
 }
 
 } // namespace

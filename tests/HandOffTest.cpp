@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <iterator>
-#include <mutex>
 #include <thread>
 
 using site_double::CannedAnswer;
@@ -246,7 +246,9 @@ TEST_F(HandOffTest, DownloadManagerExitStatusIsNotLookedAt)
 }
 
 // IDMan.exe started while IDM is not running is IDM itself and keeps running: the console
-// says once that the run waits for it, and the run goes on when it ends.
+// says once that the run waits for it, the status says so too, and the run goes on when it
+// ends. The stand-in is let go from a timer of the test, which runs only if the event loop
+// runs while the run waits for the download manager.
 TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine)
 {
     const QString waiting_line =
@@ -257,26 +259,30 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     site.add_subject("G", "T", {{{"C2", "第2课", {}}}});
     QTemporaryDir release_folder;
     const QString release_file = release_folder.filePath("release");
-    qputenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL", QFile::encodeName(release_file));
+    const EnvironmentScope hold("QUORLEN_IDM_STANDIN_HOLD_UNTIL", QFile::encodeName(release_file));
 
-    // The stand-in is let go a good many notice delays after the line, which a repeated line
-    // would show; without the line at all, much later, so that the test ends.
-    std::mutex mutex;
-    std::condition_variable line_written;
-    bool waiting = false;
-    std::thread releaser([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (line_written.wait_for(lock, std::chrono::seconds(20), [&] { return waiting; }))
-            std::this_thread::sleep_for(notice_delay * 10);
-        QFile(release_file).open(QIODevice::WriteOnly);
+    // Let go a good many notice delays after the line, which a repeated line would show.
+    QTimer release;
+    release.setSingleShot(true);
+    QObject::connect(&release, &QTimer::timeout,
+                     [&] { QFile(release_file).open(QIODevice::WriteOnly); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (console.lines().contains(waiting_line) && !release.isActive()) {
+            watch.stop();
+            release.start(notice_delay * 10);
+        }
     });
-    const console::Sink capture = console::set_sink(nullptr);
-    console::set_sink([&](const QByteArray &line) {
-        capture(line);
-        if (line.startsWith(waiting_line.section("：", 0, 0).toUtf8())) {
-            const std::lock_guard<std::mutex> lock(mutex);
-            waiting = true;
-            line_written.notify_one();
+    watch.start(1);
+    // Should the loop be held, the stand-in is let go much later all the same, so that the
+    // test ends; the release from the timer then came too late.
+    std::atomic<bool> let_go_by_guard = false;
+    std::thread guard([&] {
+        for (int i = 0; i < 2000 && !QFileInfo::exists(release_file); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!QFileInfo::exists(release_file)) {
+            let_go_by_guard = true;
+            QFile(release_file).open(QIODevice::WriteOnly);
         }
     });
 
@@ -288,16 +294,16 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     dispatcher.set_download_manager_notice_delay(std::chrono::seconds(15));
     const CourseOutcome second =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
-    releaser.join();
-    console::set_sink(capture);
-    qunsetenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL");
+    guard.join();
 
+    EXPECT_FALSE(let_go_by_guard);
     EXPECT_EQ(first.result, CourseResult::HandedOff);
     EXPECT_EQ(second.result, CourseResult::HandedOff);
     EXPECT_TRUE(host.informed().isEmpty());
     EXPECT_EQ(console.lines(),
               QStringList({"开始写入爬取记录：", title + "C1", waiting_line, "开始写入爬取记录：",
                            "第2课C2"}));
+    EXPECT_TRUE(host.progress_texts(RunProgress::Kind::Step).contains(waiting_line));
     EXPECT_EQ(standin_calls().size(), 2);
 }
 

@@ -6,4 +6,5 @@ quorlen_add_core_test(dispatcher_test
     HandOffTest.cpp
     RepeatPromptTest.cpp
     CrawlRunTest.cpp
+    RunWaitTest.cpp
     LIBS quorlen_core)

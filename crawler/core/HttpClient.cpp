@@ -4,8 +4,13 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -149,12 +154,132 @@ HeaderList header_list(const HeaderFields &headers)
     return HeaderList(list);
 }
 
+} // namespace
+
+FetchError::FetchError(QString url, const QString &reason, FetchFailure failure)
+    : std::runtime_error(reason.toStdString()), url_(std::move(url)), failure_(failure)
+{
+}
+
+// The multi handle with its connection cache, and what watches curl's sockets and timeout
+// for the transfer under way.
+struct HttpSession::Transfers {
+    struct SocketWatch {
+        std::unique_ptr<QSocketNotifier> read;
+        std::unique_ptr<QSocketNotifier> write;
+    };
+
+    Transfers();
+    ~Transfers();
+
+    static int on_socket(CURL *, curl_socket_t socket, int what, void *user, void *);
+    static int on_timer(CURLM *, long timeout_ms, void *user);
+    void watch(curl_socket_t socket, int what);
+    void act(curl_socket_t socket, int events);
+
+    Multi multi;
+    QTimer curl_timer;
+    std::map<curl_socket_t, SocketWatch> watches;
+    // Notifiers curl no longer wants, kept until no signal of theirs can be under way.
+    std::vector<std::unique_ptr<QSocketNotifier>> retired;
+
+    // The transfer under way.
+    CURL *easy = nullptr;
+    std::optional<CURLcode> result;
+    std::optional<CURLMcode> multi_failure;
+};
+
+HttpSession::Transfers::Transfers() : multi(curl_multi_init())
+{
+    if (!multi)
+        throw std::bad_alloc();
+    curl_multi_setopt(multi.get(), CURLMOPT_SOCKETFUNCTION, &Transfers::on_socket);
+    curl_multi_setopt(multi.get(), CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(multi.get(), CURLMOPT_TIMERFUNCTION, &Transfers::on_timer);
+    curl_multi_setopt(multi.get(), CURLMOPT_TIMERDATA, this);
+    curl_timer.setSingleShot(true);
+    QObject::connect(&curl_timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+HttpSession::Transfers::~Transfers()
+{
+    // Closing the cached connections tells curl's socket callback for each.
+    multi.reset();
+}
+
+int HttpSession::Transfers::on_socket(CURL *, curl_socket_t socket, int what, void *user, void *)
+{
+    static_cast<Transfers *>(user)->watch(socket, what);
+    return 0;
+}
+
+int HttpSession::Transfers::on_timer(CURLM *, long timeout_ms, void *user)
+{
+    auto *transfers = static_cast<Transfers *>(user);
+    if (timeout_ms < 0)
+        transfers->curl_timer.stop();
+    else
+        transfers->curl_timer.start(static_cast<int>(timeout_ms));
+    return 0;
+}
+
+void HttpSession::Transfers::watch(curl_socket_t socket, int what)
+{
+    const auto retire = [this](std::unique_ptr<QSocketNotifier> &notifier) {
+        if (!notifier)
+            return;
+        notifier->setEnabled(false);
+        retired.push_back(std::move(notifier));
+    };
+    if (what == CURL_POLL_REMOVE) {
+        const auto found = watches.find(socket);
+        if (found != watches.end()) {
+            retire(found->second.read);
+            retire(found->second.write);
+            watches.erase(found);
+        }
+        return;
+    }
+    SocketWatch &socket_watch = watches[socket];
+    const auto keep = [&](std::unique_ptr<QSocketNotifier> &notifier, QSocketNotifier::Type type,
+                          bool wanted, int events) {
+        if (!wanted) {
+            retire(notifier);
+            return;
+        }
+        if (notifier)
+            return;
+        notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(socket), type);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                         [this, socket, events] { act(socket, events); });
+    };
+    keep(socket_watch.read, QSocketNotifier::Read, what & CURL_POLL_IN, CURL_CSELECT_IN);
+    keep(socket_watch.write, QSocketNotifier::Write, what & CURL_POLL_OUT, CURL_CSELECT_OUT);
+}
+
+void HttpSession::Transfers::act(curl_socket_t socket, int events)
+{
+    int running = 0;
+    const CURLMcode status = curl_multi_socket_action(multi.get(), socket, events, &running);
+    if (status != CURLM_OK)
+        multi_failure = status;
+    int queued = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            result = message->data.result;
+    }
+}
+
+namespace {
+
 // Keeps an easy handle on a multi handle while it lives.
 class Attachment {
 public:
     Attachment(CURLM *multi, CURL *easy) : multi_(multi), easy_(easy)
     {
-        curl_multi_add_handle(multi_, easy_);
+        const CURLMcode status = curl_multi_add_handle(multi_, easy_);
+        if (status != CURLM_OK)
+            throw std::runtime_error(curl_multi_strerror(status));
     }
     ~Attachment() { curl_multi_remove_handle(multi_, easy_); }
     Attachment(const Attachment &) = delete;
@@ -165,54 +290,25 @@ private:
     CURL *easy_;
 };
 
-// Runs the transfer on a multi handle of its own, so that the wait for data can be cut
-// short as soon as the server has been silent for longer than the stall limit. The
-// deadline of the whole fetch is curl's own timer, which also wakes the wait.
-CURLcode perform(CURL *easy, const Transfer &transfer, const FetchLimits &limits,
-                 const QString &url)
-{
-    const Multi multi(curl_multi_init());
-    if (!multi)
-        throw std::bad_alloc();
-    const Attachment attachment(multi.get(), easy);
-
-    for (;;) {
-        int running = 0;
-        CURLMcode status = curl_multi_perform(multi.get(), &running);
-        if (status != CURLM_OK)
-            throw FetchError(url, QString::fromUtf8(curl_multi_strerror(status)));
-        if (running == 0)
-            break;
-
-        const auto silent_for = Clock::now() - transfer.last_activity;
-        if (silent_for >= limits.stall_timeout)
-            throw FetchError(url, QStringLiteral("服务器长时间没有响应"), FetchFailure::NoAnswer);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limits.stall_timeout
-                                                                                - silent_for);
-        status = curl_multi_poll(multi.get(), nullptr, 0,
-                                 static_cast<int>(std::max<qint64>(1, left.count())), nullptr);
-        if (status != CURLM_OK)
-            throw FetchError(url, QString::fromUtf8(curl_multi_strerror(status)));
-    }
-
-    int queued = 0;
-    while (CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-            return message->data.result;
-    }
-    return CURLE_FAILED_INIT;
-}
-
 } // namespace
 
-FetchError::FetchError(QString url, const QString &reason, FetchFailure failure)
-    : std::runtime_error(reason.toStdString()), url_(std::move(url)), failure_(failure)
+HttpSession::HttpSession(Wait wait) : wait_(std::move(wait))
 {
+    if (!wait_)
+        wait_ = run_events_until;
 }
 
-HttpResponse http_get(const QString &url, const HeaderFields &headers, const FetchLimits &limits)
+HttpSession::~HttpSession() = default;
+
+HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
+                              const FetchLimits &limits)
 {
     initialise_curl(url);
+    if (!transfers_)
+        transfers_ = std::make_unique<Transfers>();
+    Transfers &t = *transfers_;
+    t.retired.clear();
+
     Easy easy(curl_easy_init());
     if (!easy)
         throw FetchError(url, QStringLiteral("网络功能无法启动"));
@@ -243,14 +339,41 @@ HttpResponse http_get(const QString &url, const HeaderFields &headers, const Fet
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
 
-    const Clock::time_point start = Clock::now();
-    const CURLcode result = perform(handle, transfer, limits, url);
+    t.easy = handle;
+    t.result.reset();
+    t.multi_failure.reset();
+    bool stalled = false;
+    // The wait for data is cut short as soon as the server has been silent for longer than
+    // the stall limit; the deadline of the whole fetch is curl's own.
+    QTimer stall_watch;
+    stall_watch.setSingleShot(true);
+    QObject::connect(&stall_watch, &QTimer::timeout, [&] {
+        const auto silent_for = Clock::now() - transfer.last_activity;
+        if (silent_for >= limits.stall_timeout) {
+            stalled = true;
+            return;
+        }
+        stall_watch.start(std::chrono::duration_cast<std::chrono::milliseconds>(limits.stall_timeout
+                                                                                - silent_for));
+    });
+    {
+        const Attachment attachment(t.multi.get(), handle);
+        stall_watch.start(limits.stall_timeout);
+        // curl asks for its first action through its timer, which runs in the wait.
+        wait_([&] { return stalled || t.result || t.multi_failure; });
+        t.easy = nullptr;
+    }
+    if (t.multi_failure)
+        throw FetchError(url, QString::fromUtf8(curl_multi_strerror(*t.multi_failure)));
+    if (stalled)
+        throw FetchError(url, QStringLiteral("服务器长时间没有响应"), FetchFailure::NoAnswer);
+    const CURLcode result = t.result.value_or(CURLE_FAILED_INIT);
     if (result != CURLE_OK) {
-        // curl counts whole milliseconds and may end a fetch a fraction of one before the
-        // deadline; a connection time-out comes long before it.
-        const bool past_deadline =
-            Clock::now() - start >= limits.deadline - std::chrono::milliseconds(5);
-        const Failure failure = failure_for(result, curl_detail, transfer, limits, past_deadline);
+        // A request that went out had its connection: it was the deadline of the whole
+        // fetch that ended it, not the wait for the connection.
+        long sent = 0;
+        curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &sent);
+        const Failure failure = failure_for(result, curl_detail, transfer, limits, sent > 0);
         throw FetchError(url, failure.reason, failure.kind);
     }
 
@@ -258,4 +381,9 @@ HttpResponse http_get(const QString &url, const HeaderFields &headers, const Fet
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
     response.body = std::move(transfer.body);
     return response;
+}
+
+HttpResponse http_get(const QString &url, const HeaderFields &headers, const FetchLimits &limits)
+{
+    return HttpSession().get(url, headers, limits);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 // Bounds on one fetch, so that a dead or hostile server cannot hang or flood the program.
@@ -54,9 +58,38 @@ private:
 
 using HeaderFields = QList<QPair<QByteArray, QByteArray>>;
 
-// A synchronous GET on a fresh connection: redirects followed, compressed bodies
-// decompressed, any status accepted, no cookies. Sends exactly the given header fields
-// besides Host and Accept-Encoding, which the HTTP client adds itself; it adds no Accept
-// of its own. Throws FetchError when no answer arrives or a limit is passed.
+// GETs over one connection cache: a connection stays open from fetch to fetch (HTTP/1.1
+// keep-alive), and one the server closed meanwhile is opened again, as curl does. Each fetch
+// is driven from the Qt event loop (curl's multi interface, its sockets watched by socket
+// notifiers and its timeouts by a timer), so that whoever waits for it keeps the thread's
+// events running.
+class HttpSession {
+public:
+    // Runs the events until the fetch under way is done.
+    using Wait = std::function<void(const WaitDone &)>;
+
+    // By default a fetch is waited for with the user's input left aside.
+    explicit HttpSession(Wait wait = {});
+    ~HttpSession();
+    HttpSession(const HttpSession &) = delete;
+    HttpSession &operator=(const HttpSession &) = delete;
+
+    // Redirects followed, compressed bodies decompressed, any status accepted, no cookies.
+    // Sends exactly the given header fields besides Host and Accept-Encoding, which the
+    // HTTP client adds itself; it adds no Accept of its own. Throws FetchError when no
+    // answer arrives or a limit is passed.
+    HttpResponse get(const QString &url, const HeaderFields &headers,
+                     const FetchLimits &limits = {});
+
+    // Waits as for a fetch, until done() holds.
+    void wait(const WaitDone &done) const { wait_(done); }
+
+private:
+    struct Transfers;
+    std::unique_ptr<Transfers> transfers_;
+    Wait wait_;
+};
+
+// One GET on a session of its own, a fresh connection.
 HttpResponse http_get(const QString &url, const HeaderFields &headers,
                       const FetchLimits &limits = {});

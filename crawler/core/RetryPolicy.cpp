@@ -3,23 +3,38 @@
 #include "Console.h"
 #include "DurationText.h"
 
-#include <thread>
+#include <QTimer>
 
-HttpResponse http_get_retrying(const QString &url, const HeaderFields &headers,
-                               const FetchLimits &limits, const RetryPolicy &policy)
+HttpResponse http_get_retrying(HttpSession &session, const QString &url,
+                               const HeaderFields &headers, const FetchLimits &limits,
+                               const RetryPolicy &policy,
+                               const std::function<void(const QString &)> &on_retry)
 {
     for (std::size_t retry = 0;; ++retry) {
         try {
-            return http_get(url, headers, limits);
+            return session.get(url, headers, limits);
         } catch (const FetchError &error) {
             if (error.failure() != FetchFailure::NoAnswer || retry == policy.pauses.size())
                 throw;
             const std::chrono::milliseconds pause = policy.pauses[retry];
-            console::write_line(QStringLiteral("读取失败（%1），%2后第%3次重试：%4")
-                                    .arg(error.reason(), duration_text(pause))
-                                    .arg(retry + 1)
-                                    .arg(url));
-            std::this_thread::sleep_for(pause);
+            const QString line = QStringLiteral("读取失败（%1），%2后第%3次重试：%4")
+                                     .arg(error.reason(), duration_text(pause))
+                                     .arg(retry + 1)
+                                     .arg(url);
+            console::write_line(line);
+            if (on_retry)
+                on_retry(line);
+            QTimer until_retry;
+            until_retry.setSingleShot(true);
+            until_retry.start(pause);
+            session.wait([&until_retry] { return !until_retry.isActive(); });
         }
     }
+}
+
+HttpResponse http_get_retrying(const QString &url, const HeaderFields &headers,
+                               const FetchLimits &limits, const RetryPolicy &policy)
+{
+    HttpSession session;
+    return http_get_retrying(session, url, headers, limits, policy);
 }

@@ -3,6 +3,7 @@
 #include "HttpClient.h"
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 // How a fetch that got no answer at all is tried again: once after each pause, in turn.
@@ -11,9 +12,16 @@ struct RetryPolicy {
     std::vector<std::chrono::milliseconds> pauses{std::chrono::seconds(1), std::chrono::seconds(3)};
 };
 
-// http_get, tried again as the policy says while it gets no answer at all
+// A GET on the session, tried again as the policy says while it gets no answer at all
 // (FetchFailure::NoAnswer); each retry is announced by a console line that names the
-// address and the reason. An answer with any status is an answer and ends it, as does a
-// failure that another try would only repeat. Throws the last try's FetchError.
+// address and the reason, which is also handed to on_retry, and its pause is waited for as
+// the session waits for a fetch. An answer with any status is an answer and ends it, as does
+// a failure that another try would only repeat. Throws the last try's FetchError.
+HttpResponse http_get_retrying(HttpSession &session, const QString &url,
+                               const HeaderFields &headers, const FetchLimits &limits,
+                               const RetryPolicy &policy,
+                               const std::function<void(const QString &)> &on_retry = {});
+
+// The same on a session of its own.
 HttpResponse http_get_retrying(const QString &url, const HeaderFields &headers,
                                const FetchLimits &limits, const RetryPolicy &policy);

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <QHash>
+#include <QSet>
 
 #include <chrono>
 #include <mutex>
@@ -30,6 +31,7 @@ LoggedRequest logged(const httplib::Request &request)
     LoggedRequest entry;
     entry.method = QByteArray::fromStdString(request.method);
     entry.target = QString::fromStdString(request.target);
+    entry.client_port = request.remote_port;
     for (const auto &[name, value] : request.headers) {
         if (!is_added_by_server(name))
             entry.headers.append(
@@ -116,10 +118,13 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target)
 CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
 {
     httplib::Server &http = server_->http;
-    // One request per connection and short socket waits keep shutdown prompt: a worker
-    // never idles on a kept-alive connection.
-    http.set_keep_alive_max_count(1);
+    // Connections are kept alive as a web server keeps them, and closed after a second
+    // without a request; short socket waits keep shutdown prompt.
+    http.set_keep_alive_max_count(1000);
     http.set_keep_alive_timeout(1);
+    // As web servers do: a response written in parts must not wait for the client's delayed
+    // acknowledgement of the first part, which on a kept-alive connection costs 40 ms.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(2);
     http.set_write_timeout(2);
     // cpp-httplib's default SO_REUSEPORT would let a second server share a port in use.
@@ -282,6 +287,14 @@ QStringList CourseSite::requested_targets() const
     for (const LoggedRequest &request : requests())
         targets.append(request.target);
     return targets;
+}
+
+int CourseSite::connections() const
+{
+    QSet<int> ports;
+    for (const LoggedRequest &request : requests())
+        ports.insert(request.client_port);
+    return ports.size();
 }
 
 void CourseSite::clear_requests()

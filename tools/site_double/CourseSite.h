@@ -25,6 +25,8 @@ struct LoggedRequest {
     // Every header field the client sent, names as sent, sorted by name (the server does
     // not keep their order on the wire).
     QList<QPair<QByteArray, QByteArray>> headers;
+    // The client's port: the requests of one connection share it.
+    int client_port = 0;
 
     bool has_header(const QByteArray &name) const;
     // The first value of the field, the name compared without regard to case.
@@ -93,6 +95,8 @@ public:
     // Request log, in order of arrival.
     QVector<LoggedRequest> requests() const;
     QStringList requested_targets() const;
+    // How many connections the logged requests came on.
+    int connections() const;
     void clear_requests();
 
 private:

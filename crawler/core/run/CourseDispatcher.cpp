@@ -1,10 +1,10 @@
 #include "CourseDispatcher.h"
 
-#include <QEventLoop>
 #include <QTimer>
 
 CourseDispatcher::CourseDispatcher(QString download_path, QString idm, RunHost &host)
-    : download_path(std::move(download_path)), yes_to_all(0), idm(std::move(idm)), host_(host)
+    : download_path(std::move(download_path)), yes_to_all(0), idm(std::move(idm)), host_(host),
+      http_session([this](const WaitDone &done) { host_.wait(done); })
 {
 }
 
@@ -24,7 +24,8 @@ void CourseDispatcher::pause(std::chrono::milliseconds duration) const
 {
     if (duration.count() <= 0)
         return;
-    QEventLoop loop;
-    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
-    host_.wait(loop);
+    QTimer until_done;
+    until_done.setSingleShot(true);
+    until_done.start(duration);
+    host_.wait([&until_done] { return !until_done.isActive(); });
 }

@@ -111,6 +111,8 @@ private:
     QString idm;
     RunHost &host_;
 
+    // One connection cache for the run, its fetches waited for as the host waits.
+    HttpSession http_session;
     FetchLimits fetch_limits;
     RetryPolicy retry_policy;
     // Fixed pauses around each start of the download manager: they give it time to take one

@@ -60,10 +60,10 @@ SubjectReport CrawlRun::run_subject(const QString &subject_name)
         course_site_base_, subject.grade_guid, subject.subject_guid);
     report.list = current_()->get_video_url(dict_course, first_list_page, 1);
     report.courses_listed = dict_course.size();
-    current_()->host().show_progress(
-        {RunProgress::Kind::SubjectListed, QStringLiteral("%1%2：课程列表共 %3 个课程")
-                                               .arg(subject.grade_name, subject_name)
-                                               .arg(report.courses_listed)});
+    current_()->host().show_progress({RunProgress::Kind::SubjectListed,
+                                      QStringLiteral("%1%2：课程列表共 %3 个课程")
+                                          .arg(subject.grade_name, subject_name)
+                                          .arg(report.courses_listed)});
     if (report.list.interrupted) {
         end_ = RunEnd::WindowClosed;
         return report;
@@ -94,12 +94,12 @@ SubjectReport CrawlRun::run_subject(const QString &subject_name)
         const QString &course_id = course_ids[k];
         const QString &title = titles[k];
         const std::shared_ptr<CourseDispatcher> dispatcher = current_();
-        dispatcher->host().show_progress(
-            {RunProgress::Kind::Place, QStringLiteral("%1%2 第%3/%4个课程【%5】")
-                                           .arg(subject.grade_name, subject_name)
-                                           .arg(k + 1)
-                                           .arg(course_ids.size())
-                                           .arg(title)});
+        dispatcher->host().show_progress({RunProgress::Kind::Place,
+                                          QStringLiteral("%1%2 第%3/%4个课程【%5】")
+                                              .arg(subject.grade_name, subject_name)
+                                              .arg(k + 1)
+                                              .arg(course_ids.size())
+                                              .arg(title)});
         const CourseOutcome outcome =
             dispatcher->down_message_box(site_addresses::course_page(course_site_base_, course_id),
                                          course_id, title, subject_folder, file_names->at(k));

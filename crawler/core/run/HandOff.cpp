@@ -8,7 +8,6 @@
 #include "VideoFileName.h"
 #include "VideoLocation.h"
 
-#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 
@@ -96,17 +95,11 @@ CourseOutcome CourseDispatcher::hand_off(const JsonValue &video_information,
 
     QProcess download_manager;
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
-    QEventLoop until_started;
-    QObject::connect(&download_manager, &QProcess::started, &until_started, &QEventLoop::quit);
-    QObject::connect(&download_manager, &QProcess::errorOccurred, &until_started,
-                     &QEventLoop::quit);
     download_manager.start(idm,
                            {QStringLiteral("/d"), mp4_address, QStringLiteral("/p"), path,
                             QStringLiteral("/f"), file_name, QStringLiteral("/n"),
                             QStringLiteral("/a")});
-    // A start that fails at once has already said so; one under way says so later.
-    if (download_manager.state() == QProcess::Starting)
-        host().wait(until_started);
+    host().wait([&] { return download_manager.state() != QProcess::Starting; });
     if (download_manager.state() == QProcess::NotRunning) {
         host().inform(QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
                           .arg(idm, program_start_failure_reason(idm)));
@@ -130,18 +123,14 @@ CourseOutcome CourseDispatcher::hand_off(const JsonValue &video_information,
     // running, it is IDM itself and does not end: the user learns why nothing moves. Its exit
     // status says nothing the program acts on.
     show_step(QStringLiteral("等待IDM接收"));
-    QEventLoop until_finished;
-    QObject::connect(&download_manager, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                     &until_finished, &QEventLoop::quit);
     QTimer notice;
     notice.setSingleShot(true);
-    QObject::connect(&notice, &QTimer::timeout, &until_finished, [this] {
+    QObject::connect(&notice, &QTimer::timeout, [this] {
         console::write_line(waiting_for_download_manager);
         show_step(waiting_for_download_manager);
     });
     notice.start(download_manager_notice_delay);
-    if (download_manager.state() != QProcess::NotRunning)
-        host().wait(until_finished);
+    host().wait([&] { return download_manager.state() == QProcess::NotRunning; });
     notice.stop();
 
     show_step(QStringLiteral("稍候读取下一个课程"));

@@ -9,7 +9,8 @@
 ParsedPage CourseDispatcher::get_html(const QString &url, bool flag)
 {
     const HttpResponse response =
-        http_get_retrying(url, browser_header_fields(), fetch_limits, retry_policy);
+        http_get_retrying(http_session, url, browser_header_fields(), fetch_limits, retry_policy,
+                          [this](const QString &retry_line) { show_step(retry_line); });
     if (!flag) {
         // The length is given, since a stray NUL byte must not end the text.
         return JsonValue::parse_without_parentheses(

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "EventWait.h"
 
-class QEventLoop;
+#include <QString>
 
 // The user's answer to the question whether a recorded course is handed off again.
 enum class RepeatAnswer { SkipAll, Skip, Download, DownloadAll };
@@ -38,9 +38,9 @@ public:
     // Asks whether a recorded course is handed off again.
     virtual RepeatAnswer ask_repeat(const QString &question) = 0;
     virtual void show_progress(const RunProgress &progress) = 0;
-    // Runs loop until what the run waits for (an answer, a pause, the download manager)
-    // quits it. The user cannot act meanwhile: only the run's event points let them.
-    virtual void wait(QEventLoop &loop) = 0;
+    // Runs the events until what the run waits for (a fetch, a pause, the download manager)
+    // is done. The user cannot act meanwhile: only the run's event points let them.
+    virtual void wait(const WaitDone &done) = 0;
     // One of the run's event points, where the user may act. Answers false once the run
     // must end: its window was closed.
     virtual bool let_user_act() = 0;

@@ -12,9 +12,9 @@ struct RunTally {
 
     void count(CourseResult result)
     {
-        ++(result == CourseResult::HandedOff  ? handed_off
-           : result == CourseResult::Skipped ? skipped
-                                              : failed);
+        ++(result == CourseResult::HandedOff     ? handed_off
+               : result == CourseResult::Skipped ? skipped
+                                                 : failed);
     }
     RunTally &operator+=(const RunTally &other)
     {

@@ -1,7 +1,6 @@
 #include "RunHostDouble.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 
 QStringList RunHostDouble::progress_texts(RunProgress::Kind kind) const
 {
@@ -19,10 +18,10 @@ RepeatAnswer RunHostDouble::ask_repeat(const QString &question)
     return answerer_(question);
 }
 
-void RunHostDouble::wait(QEventLoop &loop)
+void RunHostDouble::wait(const WaitDone &done)
 {
     ++waits_;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    run_events_until(done);
 }
 
 bool RunHostDouble::let_user_act()
