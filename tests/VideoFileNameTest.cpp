@@ -151,7 +151,7 @@ TEST(VideoFileNameTest, DeepFolderOnWindowsLeavesTheNameWhatIsLeftOf259)
         int folder_length;
         int on_linux;
         int on_windows;
-    } cases[] = {{9, 255, 255}, {3, 255, 255}, {200, 255, 58}, {254, 255, 4}, {300, 255, -42}};
+    } cases[] = {{3, 255, 255}, {9, 255, 249}, {200, 255, 58}, {254, 255, 4}, {300, 255, -42}};
     for (const auto &c : cases) {
 #ifdef Q_OS_WIN
         const int expected = c.on_windows;
