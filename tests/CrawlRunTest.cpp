@@ -1,9 +1,12 @@
 #include "CrawlRun.h"
 #include "CrawlFixture.h"
 #include "QStringPrinter.h"
+#include "TextMode.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
@@ -16,6 +19,7 @@ namespace {
 const QString grade = "G-3";
 const QString maths = "S-MATHS";
 const QString chinese = "S-CHINESE";
+const QString music = "S-MUSIC";
 
 // A run of grade 3's maths (two list pages) and Chinese, with a run host in the window's
 // place.
@@ -30,12 +34,14 @@ protected:
         site.add_subject(grade, chinese, {{{"Y1", "语文 第1课", {}}}});
     }
 
-    RunTally run()
+    RunTally run(const QStringList &subjects = {"数学", "语文"})
     {
         CrawlRun crawl(
-            {"数学", "语文"},
+            subjects,
             [](const QString &name) {
-                return SubjectStart{"三年级", grade, name, name == "数学" ? maths : chinese};
+                const QHash<QString, QString> guids = {
+                    {"数学", maths}, {"语文", chinese}, {"音乐", music}};
+                return SubjectStart{"三年级", grade, name, guids.value(name)};
             },
             [this] { return dispatcher; }, site.base_url());
         const RunTally tally = crawl.run();
@@ -139,6 +145,91 @@ TEST_F(CrawlRunTest, WindowClosedEndsTheRunAtTheNextEventPoint)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].courses_not_reached, 2);
     EXPECT_EQ(standin_calls().size(), 1);
+}
+
+// Review lessons often share a title: each gets a file of its own, numbered in the list's
+// order (page 1, then the last page down), and the same name in every run; the record keeps
+// the titles as read.
+TEST_F(CrawlRunTest, CoursesOfASubjectNeverShareAFile)
+{
+    site.add_subject(grade, music,
+                     {{{"R1", "复习", {}}, {"R2", "复习?", {}}, {"R3", "复习/", {}}},
+                      {{"R4", "复习", {}}, {"R5", "复习_", {}}}});
+    const QString folder = save_folder() + "/三年级/音乐";
+    const QStringList names = {"复习.mp4", "复习 (2).mp4", "复习_.mp4", "复习 (3).mp4",
+                               "复习_ (2).mp4"};
+
+    // The second run hands every course off again.
+    host.set_repeat_answer(RepeatAnswer::DownloadAll);
+    run({"音乐"});
+    run({"音乐"});
+
+    ASSERT_EQ(standin_calls().size(), 10);
+    for (int call = 0; call < 10; ++call) {
+        EXPECT_EQ(standin_calls()[call].value(3), folder);
+        EXPECT_EQ(standin_calls()[call].value(5), names[call % 5]) << call;
+    }
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    QStringList expected_files = names;
+    files.sort();
+    expected_files.sort();
+    EXPECT_EQ(files, expected_files);
+    EXPECT_EQ(from_text_mode(record()).split('\n').mid(0, 5),
+              QList<QByteArray>({"复习R1", "复习R2", "复习/R3", "复习R4", "复习_R5"}));
+}
+
+// On Windows a path has at most 259 characters (while long paths are not enabled): a deep
+// save folder cuts the videos' names, keeping their number and ".mp4"; one that leaves no
+// room for them skips the subject after one box.
+TEST_F(CrawlRunTest, DeepFolderOnWindowsCutsTheNamesOrSkipsTheSubject)
+{
+#ifndef Q_OS_WIN
+    GTEST_SKIP() << "only Windows limits a path to 259 characters";
+#else
+    site.add_subject(grade, music,
+                     {{{"R1", "复习第一单元的课文", {}}, {"R2", "复习第一单元的课文", {}}}});
+    // The save folder that makes the subject folder, save folder + "/三年级/音乐", as long
+    // as asked.
+    const auto save_folder_for = [this](int subject_folder_length) {
+        const QString base = QFileInfo(save_folder()).absoluteFilePath() + '/';
+        return base + QString(subject_folder_length - base.size() - 7, 'd');
+    };
+    const auto run_in = [&](const QString &folder) {
+        dispatcher = std::make_shared<CourseDispatcher>(folder, idm_standin(), host);
+        speed_up(*dispatcher);
+        ConsoleCapture lines;
+        run({"音乐"});
+        return lines.lines();
+    };
+
+    // 12 characters are left for a name.
+    const QString roomy = save_folder_for(259 - 1 - 12);
+    const QStringList lines = run_in(roomy);
+    const QStringList names = {"复习第一单元的课.mp4", "复习第一 (2).mp4"};
+    ASSERT_EQ(standin_calls().size(), 2);
+    for (int call = 0; call < 2; ++call)
+        EXPECT_EQ(standin_calls()[call].value(5), names[call]);
+    QStringList files = QDir(roomy + "/三年级/音乐").entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, QStringList({"复习第一 (2).mp4", "复习第一单元的课.mp4"}));
+    EXPECT_EQ(lines.last(), "本次爬取：交给下载器 2 个，跳过已下载 0 个，失败 0 个");
+    EXPECT_TRUE(host.informed().isEmpty());
+
+    // 8 characters are left: "复 (2).mp4" would need 9.
+    const QString deep = save_folder_for(259 - 1 - 8);
+    const QStringList deep_lines = run_in(deep);
+    EXPECT_EQ(standin_calls().size(), 2);
+    EXPECT_EQ(host.informed(),
+              QStringList{"文件夹的路径太长：" + deep
+                          + "/三年级/音乐\nWindows 的路径最长 259 "
+                            "个字符，这里放不下视频的文件名。请选一个路径短一些的保存地址。"
+                            "该学科已跳过。"});
+    EXPECT_EQ(deep_lines.mid(deep_lines.size() - 2),
+              QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 0 个",
+                           "另外：无法保存的学科 1 个"}));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].folder_too_deep);
+#endif
 }
 
 // The connections the run's own fetches came on; the stand-in's downloads have their own.

@@ -271,7 +271,8 @@ TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)
                           + "\n原因：找不到这个文件，它可能已被移动或删除"});
     EXPECT_EQ(console.lines(),
               QStringList({"开始爬取：数学 第1课",
-                           "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个", "爬取完成"}));
+                           "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个",
+                           "另外：爬取提前结束，没有爬取的课程 3 个、学科 1 个", "爬取完成"}));
     EXPECT_TRUE(record().isEmpty());
     EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade3, chinese)));
 }
@@ -376,7 +377,8 @@ const RecordRefusal record_refusals[] = {
          return std::nullopt;
      },
      "该课程已跳过。",
-     {"开始爬取：数学 第1课", "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个", "爬取完成"},
+     {"开始爬取：数学 第1课", "本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 1 个",
+      "另外：爬取提前结束，没有爬取的课程 3 个、学科 1 个", "爬取完成"},
      {},
      site_double::CoursePiece::VideoInformation},
     {"once_the_download_manager_runs",
@@ -392,7 +394,8 @@ const RecordRefusal record_refusals[] = {
      },
      "该课程已交给下载器，但没有记入下载记录。",
      {"开始爬取：数学 第1课", "开始写入爬取记录：", "数学 第1课M1",
-      "本次爬取：交给下载器 1 个，跳过已下载 0 个，失败 0 个", "爬取完成"},
+      "本次爬取：交给下载器 1 个，跳过已下载 0 个，失败 0 个",
+      "另外：爬取提前结束，没有爬取的课程 3 个、学科 1 个", "爬取完成"},
      {"数学 第1课.mp4"},
      site_double::CoursePiece::Media},
 };
@@ -410,6 +413,8 @@ struct CloseCase {
     QVector<std::pair<QString, QString>> handed_off;
     // Summary and completion line pairs: a nested run and the run it interrupted each end.
     int runs_ended;
+    // What the last summary's second line says the run did not reach.
+    QString not_reached;
     // The list pages fetched, in order: none after the close.
     QStringList lists_read;
 };
@@ -473,10 +478,10 @@ TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
     const QStringList lines = console.lines();
     EXPECT_EQ(lines.filter("爬取完成").size(), close.runs_ended);
     EXPECT_EQ(lines.filter("本次爬取：").size(), close.runs_ended);
-    EXPECT_EQ(lines.last(), "爬取完成");
-    EXPECT_EQ(lines.value(lines.size() - 2),
-              QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个")
-                  .arg(close.handed_off.size()));
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              QStringList({QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个")
+                               .arg(close.handed_off.size()),
+                           "另外：爬取提前结束，" + close.not_reached, "爬取完成"}));
     EXPECT_EQ(site.requested_targets().filter(QRegularExpression("^/\\?OrderBy=")),
               close.lists_read);
 }
@@ -493,6 +498,7 @@ const CloseCase close_cases[] = {
      },
      {},
      1,
+     "没有爬取的学科 2 个",
      {maths_page(std::nullopt)}},
     {"while_a_further_list_page_is_read",
      [](WindowClosedDuringRunTest &t) {
@@ -500,11 +506,13 @@ const CloseCase close_cases[] = {
      },
      {},
      1,
+     "没有爬取的学科 2 个",
      {maths_page(std::nullopt), maths_page(3)}},
     {"after_the_second_course",
      [](WindowClosedDuringRunTest &t) { t.close_after(2); },
      {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}},
      1,
+     "没有爬取的课程 2 个、学科 1 个",
      {maths_page(std::nullopt), maths_page(3), maths_page(2)}},
     {"during_a_nested_run",
      [](WindowClosedDuringRunTest &t) {
@@ -515,6 +523,7 @@ const CloseCase close_cases[] = {
      },
      {},
      2,
+     "没有爬取的学科 2 个",
      {maths_page(std::nullopt), maths_page(std::nullopt)}},
 };
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <functional>
@@ -181,6 +182,13 @@ const FaultCase cases[] = {
      all_but_c1,
      1,
      {course_page_c1, course_page_c1},
+     {}},
+    {"further_list_page_never_answers",
+     [](FaultMatrixTest &t) { t.site.set_fault(maths_page_2, Fault::never_answer()); },
+     {fetch_failed(maths_page_2, "服务器长时间没有响应")},
+     first_pages,
+     0,
+     {maths_page_2, maths_page_2},
      {}},
     {"course_page_dropped_once",
      [](FaultMatrixTest &t) {
@@ -587,6 +595,18 @@ const FaultCase cases[] = {
      {}},
 };
 
+// The rows whose run loses more than courses, and what the summary's second line says of it;
+// every other row's summary is its one line.
+const QHash<QString, QString> summary_of_the_rest = {
+    {"connection_refused", "另外：无法读取的课程列表页 2 页"},
+    {"further_list_page_never_answers", "另外：无法读取的课程列表页 1 页"},
+    {"record_is_a_folder", "另外：爬取提前结束，没有爬取的课程 2 个、学科 1 个"},
+    {"subject_folder_is_a_file", "另外：无法保存的学科 1 个"},
+    {"save_folder_cannot_be_made", "另外：无法保存的学科 2 个"},
+    {"download_manager_gone", "另外：爬取提前结束，没有爬取的课程 2 个、学科 1 个"},
+    {"download_manager_not_a_program", "另外：爬取提前结束，没有爬取的课程 2 个、学科 1 个"},
+};
+
 TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
 {
     const FaultCase &fault = GetParam();
@@ -602,11 +622,13 @@ TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
         EXPECT_EQ(box.parent, window.btn_down);
 
     const QStringList lines = console.lines();
-    EXPECT_EQ(lines.value(lines.size() - 2),
-              QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 %2 个")
-                  .arg(fault.handed_off.size())
-                  .arg(fault.failed));
-    EXPECT_EQ(lines.last(), "爬取完成");
+    QStringList closing = {QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 %2 个")
+                               .arg(fault.handed_off.size())
+                               .arg(fault.failed)};
+    if (summary_of_the_rest.contains(fault.name))
+        closing << summary_of_the_rest.value(fault.name);
+    closing << "爬取完成";
+    EXPECT_EQ(lines.mid(lines.size() - closing.size()), closing);
     QStringList retried;
     for (const QString &line : lines.filter(QRegularExpression("^读取失败（"))) {
         const QString address = line.mid(line.lastIndexOf("：") + 1);

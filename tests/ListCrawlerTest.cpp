@@ -138,16 +138,65 @@ TEST_F(ListCrawlerTest, PagesAreReadAsUtf8WhateverTheyDeclare)
               QStringList{QString("A=春") + QChar(0xfffd) + QChar(0xfffd) + "天"});
 }
 
-TEST_F(ListCrawlerTest, FailedFetchIsReportedAndKeepsWhatWasRead)
-{
-    site.add_subject(grade, subject, {{{"A", "甲", {}}}, {{"B", "乙", {}}}, {{"C", "丙", {}}}});
-    site.set_fault(page_target(3), Fault::never_answer());
+// A list of four pages, read 1, 4, 3, 2, with some that cannot be read.
+struct UnreadablePages {
+    const char *name;
+    QVector<int> unreadable;
+    QStringList entries;
+    QVector<int> fetched;
+};
 
-    EXPECT_EQ(entries(crawl()), QStringList{"A=甲"});
-    ASSERT_EQ(host.informed().size(), 1);
-    EXPECT_TRUE(host.informed()[0].startsWith("无法读取页面：" + site.url(page_target(3)) + "\n"))
-        << host.informed()[0].toStdString();
-    EXPECT_FALSE(site.requested_targets().contains(page_target(2)));
+void PrintTo(const UnreadablePages &pages, std::ostream *out)
+{
+    *out << pages.name;
 }
+
+class UnreadableListPageTest : public ListCrawlerTest,
+                               public ::testing::WithParamInterface<UnreadablePages> {
+protected:
+    QString target(int n) const
+    {
+        return CourseSite::list_page_target(grade, subject,
+                                            n == 1 ? std::nullopt : std::optional<int>(n));
+    }
+};
+
+// Each page that cannot be read is reported once and costs only its own courses.
+TEST_P(UnreadableListPageTest, CostsOnlyItsOwnCourses)
+{
+    const UnreadablePages &c = GetParam();
+    site.add_subject(grade, subject,
+                     {{{"A", "甲", {}}}, {{"B", "乙", {}}}, {{"C", "丙", {}}}, {{"D", "丁", {}}}});
+    for (int n : c.unreadable)
+        site.set_fault(target(n), Fault::cut_off("<html>", 5000));
+    CourseDictionary courses;
+
+    const ListReading reading = dispatcher.get_video_url(courses, first_page(), 1);
+
+    EXPECT_EQ(entries(courses), c.entries);
+    QStringList boxes;
+    for (int n : c.unreadable)
+        boxes << "无法读取页面：" + site.url(target(n)) + "\n原因：服务器在传输中断开了连接";
+    EXPECT_EQ(host.informed(), boxes);
+    QStringList fetched;
+    for (int n : c.fetched) {
+        // An unreadable page is tried three times.
+        for (int tries = c.unreadable.contains(n) ? 3 : 1; tries > 0; --tries)
+            fetched << target(n);
+    }
+    EXPECT_EQ(site.requested_targets(), fetched);
+    EXPECT_EQ(reading.pages_read, c.fetched.size() - c.unreadable.size());
+    EXPECT_EQ(reading.pages_unread, c.unreadable.size());
+}
+
+const UnreadablePages unreadable_pages[] = {
+    {"a_further_page", {3}, {"A=甲", "D=丁", "B=乙"}, {1, 4, 3, 2}},
+    {"two_further_pages", {4, 2}, {"A=甲", "C=丙"}, {1, 4, 3, 2}},
+    {"the_last_page_and_the_one_below", {4, 3}, {"A=甲", "B=乙"}, {1, 4, 3, 2}},
+    {"the_first_page_no_page_count", {1}, {}, {1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, UnreadableListPageTest, ::testing::ValuesIn(unreadable_pages),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

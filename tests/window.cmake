@@ -17,3 +17,22 @@ foreach(dpi 96 120 144 192)
         PROPERTIES ENVIRONMENT "QT_FONT_DPI=${dpi}" TIMEOUT ${QUORLEN_TEST_TIMEOUT}
         DISCOVERY_TIMEOUT 30)
 endforeach()
+
+# The window and its boxes with Qt's own texts in Chinese, as the program starts; the layout's
+# tests run here too. On Windows the translation lies beside the program, as in the zip.
+quorlen_add_widgets_test(chinese_qt_texts_test ChineseQtTextsTest.cpp WindowLayoutTest.cpp
+    LIBS quorlen_app quorlen_completion_plain Qt5::Test)
+if(WIN32)
+    set(qt_chinese "")
+    foreach(part IN LISTS QUORLEN_WINDOWS_PARTS)
+        if(EXISTS ${part}/translations/qtbase_zh_CN.qm)
+            set(qt_chinese ${part}/translations/qtbase_zh_CN.qm)
+        endif()
+    endforeach()
+    if(NOT qt_chinese)
+        message(FATAL_ERROR "No Windows part holds translations/qtbase_zh_CN.qm (scripts/windows-parts)")
+    endif()
+    add_custom_command(TARGET chinese_qt_texts_test POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${qt_chinese}
+            $<TARGET_FILE_DIR:chinese_qt_texts_test>)
+endif()

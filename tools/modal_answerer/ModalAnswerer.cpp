@@ -3,6 +3,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+namespace {
+
+QMap<QMessageBox::StandardButton, QString> button_texts(const QMessageBox &box)
+{
+    QMap<QMessageBox::StandardButton, QString> texts;
+    for (QAbstractButton *button : box.buttons())
+        texts.insert(box.standardButton(button), button->text());
+    return texts;
+}
+
+} // namespace
+
 ModalAnswerer::ModalAnswerer(BoxAnswer answer_box, DialogAnswer answer_dialog)
     : answer_box_(std::move(answer_box)), answer_dialog_(std::move(answer_dialog))
 {
@@ -26,8 +38,8 @@ void ModalAnswerer::answer_active_modal()
         return;
 
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        ShownBox shown{box->windowTitle(), box->text(), box->parentWidget(), box->icon(),
-                       box->standardButtons()};
+        ShownBox shown{box->windowTitle(),     box->text(),       box->parentWidget(), box->icon(),
+                       box->standardButtons(), button_texts(*box)};
         boxes_.append(shown);
         QMessageBox::StandardButton answer = QMessageBox::NoButton;
         if (answer_box_)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileDialog>
+#include <QMap>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,8 @@ struct ShownBox {
     QPointer<QWidget> parent;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    // What each of those buttons reads.
+    QMap<QMessageBox::StandardButton, QString> button_texts;
 };
 
 // Answers the modal boxes and file dialogs that open while it lives, the way a user

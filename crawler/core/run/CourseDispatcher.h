@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
@@ -72,14 +73,17 @@ public:
     // from every further page, last page first.
     ListReading get_video_url(CourseDictionary &dict_course, const QString &url, int p);
 
-    // Resolves one course to its video, hands it to the download manager and records it.
-    // Every failure has been shown when it returns.
+    // Resolves one course to its video, hands it to the download manager under file_name
+    // (without one, the title's own name: video_file_name) and records it. Every failure has
+    // been shown when it returns.
     CourseOutcome get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
-                              const QString &path);
+                              const QString &path,
+                              const std::optional<QString> &file_name = std::nullopt);
 
     // The run's entry for one course: start line, record lookup, repeat question, hand-off.
     CourseOutcome down_message_box(const QString &url, const QString &subject_id,
-                                   const QString &subject_name, const QString &path);
+                                   const QString &subject_name, const QString &path,
+                                   const std::optional<QString> &file_name = std::nullopt);
 
     // Seams for the tests and benchmarks; the program keeps the defaults.
     void set_fetch_limits(const FetchLimits &limits) { fetch_limits = limits; }
@@ -95,7 +99,7 @@ private:
     void read_list_pages(CourseDictionary &dict_course, const QString &url, int p,
                          ListReading &reading);
     CourseOutcome hand_off(const JsonValue &video_information, const QString &subject_id,
-                           const QString &title, const QString &path);
+                           const QString &title, const QString &path, const QString &file_name);
     void ensure_record_writable() const;
     void show_step(const QString &step) const;
     void pause(std::chrono::milliseconds duration) const;

@@ -1,7 +1,12 @@
 #include "CrawlRun.h"
 
 #include "Console.h"
+#include "RunSummary.h"
 #include "SiteAddresses.h"
+#include "VideoFileName.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 CrawlRun::CrawlRun(QStringList subject_names, StartSubject start_subject,
                    CurrentDispatcher current_dispatcher, QString course_site_base)
@@ -20,9 +25,18 @@ RunTally CrawlRun::run()
         reports_.append(run_subject(subject_name));
         tally += reports_.last().tally;
     }
-    const QString summary = tally.summary_line();
-    console::write_line(summary);
-    current_()->host().show_progress({RunProgress::Kind::RunEnded, summary});
+    RunSummary summary{tally, 0, 0, 0, subject_names_.size() - reports_.size()};
+    for (const SubjectReport &report : reports_) {
+        summary.subjects_not_saved += report.folder_failed || report.folder_too_deep ? 1 : 0;
+        // A list the run ended in is not known whole: its subject was not reached either.
+        summary.subjects_not_reached += report.list.interrupted ? 1 : 0;
+        summary.list_pages_not_read += report.list.pages_unread;
+        summary.courses_not_reached += report.courses_not_reached;
+    }
+    const QStringList lines = summary_lines(summary);
+    for (const QString &line : lines)
+        console::write_line(line);
+    current_()->host().show_progress({RunProgress::Kind::RunEnded, lines.join('\n')});
     return tally;
 }
 
@@ -56,6 +70,21 @@ SubjectReport CrawlRun::run_subject(const QString &subject_name)
     }
 
     const QStringList &course_ids = dict_course.ids();
+    QStringList titles;
+    for (const QString &course_id : course_ids)
+        titles << dict_course.title(course_id);
+    // Measured as the system will see the path: absolute, with no doubled separators.
+    const std::optional<QStringList> file_names = subject_video_file_names(
+        titles, file_name_room(QDir::cleanPath(QFileInfo(subject_folder).absoluteFilePath())));
+    if (!file_names) {
+        current_()->host().inform(
+            QStringLiteral("文件夹的路径太长：%1\nWindows 的路径最长 259 个字符，这里放不下视频的"
+                           "文件名。请选一个路径短一些的保存地址。该学科已跳过。")
+                .arg(subject_folder));
+        report.folder_too_deep = true;
+        return report;
+    }
+
     for (int k = 0; k < course_ids.size(); ++k) {
         if (!current_()->host().let_user_act()) {
             report.courses_not_reached = course_ids.size() - k;
@@ -63,7 +92,7 @@ SubjectReport CrawlRun::run_subject(const QString &subject_name)
             return report;
         }
         const QString &course_id = course_ids[k];
-        const QString title = dict_course.title(course_id);
+        const QString &title = titles[k];
         const std::shared_ptr<CourseDispatcher> dispatcher = current_();
         dispatcher->host().show_progress({RunProgress::Kind::Place,
                                           QStringLiteral("%1%2 第%3/%4个课程【%5】")
@@ -73,7 +102,7 @@ SubjectReport CrawlRun::run_subject(const QString &subject_name)
                                               .arg(title)});
         const CourseOutcome outcome =
             dispatcher->down_message_box(site_addresses::course_page(course_site_base_, course_id),
-                                         course_id, title, subject_folder);
+                                         course_id, title, subject_folder, file_names->at(k));
         report.tally.count(outcome.result);
 
         QString line = QStringLiteral("【%1】").arg(title);

@@ -23,6 +23,9 @@ struct SubjectReport {
     QString subject_name;
     // No folder could be made for it: nothing of it was read.
     bool folder_failed = false;
+    // Its folder leaves its videos' file names too little room (on Windows, where a path
+    // has at most 259 characters): nothing of it was handed off.
+    bool folder_too_deep = false;
     ListReading list;
     int courses_listed = 0;
     RunTally tally;
@@ -54,8 +57,8 @@ public:
     CrawlRun(QStringList subject_names, StartSubject start_subject,
              CurrentDispatcher current_dispatcher, QString course_site_base);
 
-    // Runs every subject, writes the summary to the console and to the run's log, and
-    // answers the tally.
+    // Runs every subject, writes the summary (summary_lines) to the console and to the run's
+    // log, and answers the tally of its courses.
     RunTally run();
 
     RunEnd end() const { return end_; }

@@ -33,7 +33,8 @@ CourseOutcome not_resolved(const QString &message)
 } // namespace
 
 CourseOutcome CourseDispatcher::get_mp4_url(const QString &url, const QString &subject_id,
-                                            const QString &title, const QString &path)
+                                            const QString &title, const QString &path,
+                                            const std::optional<QString> &file_name)
 {
     const SiteSettings &site = SiteSettings::current();
     try {
@@ -59,7 +60,9 @@ CourseOutcome CourseDispatcher::get_mp4_url(const QString &url, const QString &s
         show_step(QStringLiteral("读取视频信息"));
         const auto video_information = std::get<JsonValue>(
             get_html(site_addresses::video_information(site.video_service_base, *video_id), false));
-        return hand_off(video_information, subject_id, title, path);
+        // A title alone always has a name: the longest name leaves it room.
+        return hand_off(video_information, subject_id, title, path,
+                        file_name.value_or(*video_file_name(title)));
     } catch (const FetchError &error) {
         host().inform(
             QStringLiteral("无法读取页面：%1\n原因：%2").arg(error.url(), error.reason()));
@@ -73,7 +76,7 @@ CourseOutcome CourseDispatcher::get_mp4_url(const QString &url, const QString &s
 
 CourseOutcome CourseDispatcher::hand_off(const JsonValue &video_information,
                                          const QString &subject_id, const QString &title,
-                                         const QString &path)
+                                         const QString &path, const QString &file_name)
 {
     QString mp4_address;
     try {
@@ -97,7 +100,7 @@ CourseOutcome CourseDispatcher::hand_off(const JsonValue &video_information,
     download_manager.setProcessChannelMode(QProcess::ForwardedChannels);
     download_manager.start(idm,
                            {QStringLiteral("/d"), mp4_address, QStringLiteral("/p"), path,
-                            QStringLiteral("/f"), video_file_name(title), QStringLiteral("/n"),
+                            QStringLiteral("/f"), file_name, QStringLiteral("/n"),
                             QStringLiteral("/a")});
     host().wait([&] { return download_manager.state() != QProcess::Starting; });
     if (download_manager.state() == QProcess::NotRunning) {

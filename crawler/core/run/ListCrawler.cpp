@@ -34,7 +34,8 @@ void CourseDispatcher::read_list_pages(CourseDictionary &dict_course, const QStr
     try {
         page = std::get<HtmlDocument>(get_html(url));
     } catch (const FetchError &error) {
-        // A list page that cannot be read ends the subject's list; what was read stays.
+        // A list page that cannot be read costs its own courses only: the first page's loss
+        // leaves no page count, a further page's the other pages to read.
         host().inform(fetch_failure_text(error));
         ++reading.pages_unread;
         return;
@@ -78,9 +79,8 @@ void CourseDispatcher::read_list_pages(CourseDictionary &dict_course, const QStr
     // console lines and the record lines, which a user compares with earlier runs; so does
     // the title a course listed twice keeps (the one read last, in the place where it was
     // first met), which names its video file: a later run must give the same name, or the
-    // download manager would save the same lesson twice. A page that cannot be read ends
-    // the list there.
-    for (int n = page_count; n >= 2 && !reading.interrupted && reading.pages_unread == 0; --n) {
+    // download manager would save the same lesson twice.
+    for (int n = page_count; n >= 2 && !reading.interrupted; --n) {
         host().show_progress(
             {RunProgress::Kind::Place,
              QStringLiteral("读取课程列表第%1页（共%2页）").arg(n).arg(page_count)});

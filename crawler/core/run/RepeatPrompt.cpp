@@ -5,11 +5,14 @@
 #include "Console.h"
 
 CourseOutcome CourseDispatcher::down_message_box(const QString &url, const QString &subject_id,
-                                                 const QString &subject_name, const QString &path)
+                                                 const QString &subject_name, const QString &path,
+                                                 const std::optional<QString> &file_name)
 {
     const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
     const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
-    const auto hand_off_course = [&] { return get_mp4_url(url, subject_id, subject_name, path); };
+    const auto hand_off_course = [&] {
+        return get_mp4_url(url, subject_id, subject_name, path, file_name);
+    };
 
     console::write_line(QStringLiteral("开始爬取：") + subject_name);
 

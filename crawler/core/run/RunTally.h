@@ -23,13 +23,4 @@ struct RunTally {
         failed += other.failed;
         return *this;
     }
-
-    // The line that tells a user who left the window alone whether another run is worth it.
-    QString summary_line() const
-    {
-        return QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 %2 个，失败 %3 个")
-            .arg(handed_off)
-            .arg(skipped)
-            .arg(failed);
-    }
 };
