@@ -34,10 +34,11 @@ int work_headless(const JobQueue &queue, WorkerLock &lock)
 {
     do {
         Worker worker(queue, Worker::Options{});
-        QObject::connect(&worker, &Worker::idle_changed, qApp, [](bool idle) {
-            if (idle)
-                QCoreApplication::quit();
-        });
+        QObject::connect(&worker, &Worker::idle_changed, QCoreApplication::instance(),
+                         [](bool idle) {
+                             if (idle)
+                                 QCoreApplication::quit();
+                         });
         worker.start();
         if (!worker.idle())
             QCoreApplication::exec();
