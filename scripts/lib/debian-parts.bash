@@ -141,7 +141,7 @@ require_listed() {
     exit 1
 }
 
-# Prints the folder of the unpacked source of a package=version spec, fetching it first.
+# Prints the folder of the unpacked source of a pinned package=version, fetching it first.
 fetch_source() {
     local spec=$1 into
     into=$cache/src/$(part_version_name "$1")
@@ -185,9 +185,9 @@ built() { [ -e "$1/.complete" ]; }
 # Builds one part unless it is already built; prints its folder.
 # Usage: ensure_part <part> <package=version> --recipes <file>... [--files <file>...]
 #                    [--tools <command>...] [-- <build argument>...]
-# The recipe files define build_<part>, which is called with the part's folder, the spec and
-# the build arguments; they and the other files count by their content, the tools by their
-# version.
+# The recipe files define build_<part>, which is called with the part's folder, the pinned
+# package=version and the build arguments; they and the other files count by their content,
+# the tools by their version.
 ensure_part() {
     local part=$1 spec=$2 mode="" item recipes=() files=() tools=() arguments=()
     shift 2
