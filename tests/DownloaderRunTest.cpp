@@ -1,13 +1,12 @@
+#include "Eventually.h"
 #include "JobQueue.h"
 #include "QStringPrinter.h"
+#include "RandomBytes.h"
 #include "RunFixture.h"
 #include "WorkerLock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QThread>
 
 namespace {
 
@@ -28,19 +27,7 @@ protected:
     ~DownloaderRunTest() override
     {
         // The detached worker must be gone before its queue folder is.
-        wait_for([this] { return !worker_is_running(queue_folder.path()); });
-    }
-
-    static bool wait_for(const std::function<bool()> &done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done()) {
-            if (waited.elapsed() > 60000)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
+        eventually([this] { return !worker_is_running(queue_folder.path()); });
     }
 
     QTemporaryDir queue_folder;
@@ -54,10 +41,7 @@ TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
 {
     QHash<QString, QByteArray> videos;
     for (const QString id : {"M1", "M2", "M3"}) {
-        QByteArray bytes(300 * 1024, '\0');
-        QRandomGenerator generator(id.at(1).unicode());
-        for (char &byte : bytes)
-            byte = static_cast<char>(generator.generate() & 0xff);
+        const QByteArray bytes = random_bytes(300 * 1024, id.at(1).unicode());
         VideoFile file;
         file.bytes = bytes;
         // Thirty pieces a tenth of a second apart: every video takes three seconds or more.
@@ -79,7 +63,7 @@ TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
     // The run did not wait for a single video.
     EXPECT_TRUE(QDir(folder).entryList({"*.mp4"}, QDir::Files).isEmpty());
 
-    ASSERT_TRUE(wait_for([&] {
+    ASSERT_TRUE(eventually([&] {
         return QDir(folder).entryList({"*.mp4"}, QDir::Files).size() == videos.size()
             && !worker_is_running(queue_folder.path());
     })) << "the videos did not arrive";

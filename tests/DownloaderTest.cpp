@@ -1,19 +1,17 @@
 #include "CourseSite.h"
+#include "Eventually.h"
 #include "JobQueue.h"
 #include "QStringPrinter.h"
+#include "RandomBytes.h"
 #include "WorkerLock.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
-#include <functional>
 #include <map>
 
 #ifdef Q_OS_UNIX
@@ -25,15 +23,6 @@ using namespace site_double;
 namespace {
 
 constexpr int process_wait_ms = 90000;
-
-QByteArray video_bytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator generator(seed);
-    for (char &byte : bytes)
-        byte = static_cast<char>(generator.generate() & 0xff);
-    return bytes;
-}
 
 VideoFile video_file(const QByteArray &bytes, bool ranges = true)
 {
@@ -56,19 +45,6 @@ QByteArray file_bytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Waits, up to a minute, for what the downloader does in its own time.
-bool eventually(const std::function<bool()> &done)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > 60000)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 #ifdef Q_OS_UNIX
@@ -212,9 +188,9 @@ TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
 {
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
     // Twenty pieces a tenth of a second apart: the download takes two seconds at least.
-    const VideoFile slow = slow_video_file(video_bytes(20 * 16 * 1024, 1),
+    const VideoFile slow = slow_video_file(random_bytes(20 * 16 * 1024, 1),
                                            std::chrono::milliseconds(100), qint64{16} * 1024);
-    const QByteArray small = video_bytes(5000, 2);
+    const QByteArray small = random_bytes(5000, 2);
     const QStringList names = {QStringLiteral("第1课 春.mp4"), QStringLiteral("第2课 夏.mp4")};
     const QStringList urls = {video("1.mp4", slow), video("2.mp4", video_file(small))};
 
@@ -265,7 +241,7 @@ TEST_F(DownloaderTest, RefusesArgumentsItCannotUseAndQueuesNothing)
 
 TEST_F(DownloaderTest, ADroppedConnectionResumesWithARangeAndTheFileIsWhole)
 {
-    VideoFile file = video_file(video_bytes(600 * 1024, 3));
+    VideoFile file = video_file(random_bytes(600 * 1024, 3));
     file.drop_at = 250 * 1024;
     const QString url = video("1.mp4", file);
     add_job(url, QStringLiteral("第1课.mp4"));
@@ -282,7 +258,7 @@ TEST_F(DownloaderTest, ADroppedConnectionResumesWithARangeAndTheFileIsWhole)
 
 TEST_F(DownloaderTest, AServerWithoutRangesIsDownloadedAgainFromTheStart)
 {
-    VideoFile file = video_file(video_bytes(600 * 1024, 4), false);
+    VideoFile file = video_file(random_bytes(600 * 1024, 4), false);
     file.drop_at = 250 * 1024;
     const QString url = video("1.mp4", file);
     add_job(url, QStringLiteral("第1课.mp4"));
@@ -298,7 +274,7 @@ TEST_F(DownloaderTest, AServerWithoutRangesIsDownloadedAgainFromTheStart)
 TEST_F(DownloaderTest, AnAnswerThatIsNoVideoFailsOnlyItsJob)
 {
     site.set_answer("/media/page.mp4", CannedAnswer::html("<html><body>登录</body></html>"));
-    const QByteArray good = video_bytes(70000, 5);
+    const QByteArray good = random_bytes(70000, 5);
     add_job(site.url("/media/missing.mp4"), QStringLiteral("丢失.mp4"));
     add_job(site.url("/media/page.mp4"), QStringLiteral("网页.mp4"));
     add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
@@ -319,10 +295,10 @@ TEST_F(DownloaderTest, AnAnswerThatIsNoVideoFailsOnlyItsJob)
 TEST_F(DownloaderTest, ANetworkThatKeepsFailingFailsTheJobAfterTwoRetries)
 {
     // A server without ranges that drops every answer at the same byte: no try gets further.
-    VideoFile cut = video_file(video_bytes(100000, 14), false);
+    VideoFile cut = video_file(random_bytes(100000, 14), false);
     cut.drop_at = 30000;
     cut.drop_times = 1000;
-    const QByteArray good = video_bytes(20000, 13);
+    const QByteArray good = random_bytes(20000, 13);
     add_job(video("cut.mp4", cut), QStringLiteral("断开.mp4"));
     add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
 
@@ -342,10 +318,10 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingFailsTheJobAfterTwoRetries)
 TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
 {
     // 48 pieces 50 ms apart: the worker is caught in the middle.
-    const VideoFile first = slow_video_file(video_bytes(48 * 16 * 1024, 6),
+    const VideoFile first = slow_video_file(random_bytes(48 * 16 * 1024, 6),
                                             std::chrono::milliseconds(50), qint64{16} * 1024);
     VideoFile second = first;
-    second.bytes = video_bytes(48 * 16 * 1024, 7);
+    second.bytes = random_bytes(48 * 16 * 1024, 7);
     const QString first_url = video("1.mp4", first);
     const QString second_url = video("2.mp4", second);
     add_job(first_url, QStringLiteral("第1课.mp4"));
@@ -385,8 +361,8 @@ TEST_F(DownloaderTest, JobsOfOneNameNeverOverwriteAFileAlreadyThere)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("another course's video");
     existing.close();
-    const QByteArray first = video_bytes(90000, 8);
-    const QByteArray second = video_bytes(80000, 9);
+    const QByteArray first = random_bytes(90000, 8);
+    const QByteArray second = random_bytes(80000, 9);
     add_job(video("1.mp4", video_file(first)), name);
     add_job(video("2.mp4", video_file(second)), name);
 
@@ -411,7 +387,7 @@ TEST_F(DownloaderTest, AFolderThatCannotBeMadeFailsItsJobClearly)
     QFile blocker(workspace.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const QByteArray good = video_bytes(30000, 10);
+    const QByteArray good = random_bytes(30000, 10);
     add_job(video("1.mp4", video_file(good)), QStringLiteral("a.mp4"),
             workspace.filePath("blocker/数学"));
     add_job(video("2.mp4", video_file(good)), QStringLiteral("b.mp4"));
@@ -430,8 +406,8 @@ TEST_F(DownloaderTest, AFolderThatCannotBeMadeFailsItsJobClearly)
 #ifdef Q_OS_UNIX
 TEST_F(DownloaderTest, AFullDiskFailsTheJobThatMeetsItAndNoOther)
 {
-    const QByteArray large = video_bytes(400 * 1024, 11);
-    const QByteArray small = video_bytes(20 * 1024, 12);
+    const QByteArray large = random_bytes(400 * 1024, 11);
+    const QByteArray small = random_bytes(20 * 1024, 12);
     const QString name = QStringLiteral("大.mp4");
     // Another course's file of the same name is there already.
     QFile existing(folder + '/' + name);

@@ -2,6 +2,7 @@
 #include "CrawlFixture.h"
 #include "EnvironmentScope.h"
 #include "FullFile.h"
+#include "HoldReleaseGuard.h"
 #include "QStringPrinter.h"
 #include "TextMode.h"
 
@@ -11,11 +12,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <optional>
-#include <thread>
 
 using site_double::CannedAnswer;
 using site_double::CoursePiece;
@@ -278,15 +277,7 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     watch.start(1);
     // Should the loop be held, the stand-in is let go much later all the same, so that the
     // test ends; the release from the timer then came too late.
-    std::atomic<bool> let_go_by_guard = false;
-    std::thread guard([&] {
-        for (int i = 0; i < 2000 && !QFileInfo::exists(release_file); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!QFileInfo::exists(release_file)) {
-            let_go_by_guard = true;
-            QFile(release_file).open(QIODevice::WriteOnly);
-        }
-    });
+    HoldReleaseGuard guard(release_file);
 
     const CourseOutcome first =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
@@ -296,9 +287,8 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     dispatcher.set_download_manager_notice_delay(std::chrono::seconds(15));
     const CourseOutcome second =
         dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
-    guard.join();
 
-    EXPECT_FALSE(let_go_by_guard);
+    EXPECT_FALSE(guard.let_go_by_guard());
     EXPECT_EQ(first.result, CourseResult::HandedOff);
     EXPECT_EQ(second.result, CourseResult::HandedOff);
     EXPECT_TRUE(host.informed().isEmpty());

@@ -1,6 +1,7 @@
 // What the window shows of a run while it goes: the courses in the box "已爬课程", what the
 // run waits for in the status bar. Each status message is watched as it is shown, with the
 // box and the layout as they are at that moment.
+#include "HoldReleaseGuard.h"
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 
@@ -18,8 +19,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 using site_double::CoursePiece;
 using site_double::Fault;
@@ -212,21 +211,12 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhenTheRunWaitsForTheDownloadManager)
         if (shows(message, waiting))
             QFile(release_file).open(QIODevice::WriteOnly);
     };
-    std::atomic<bool> let_go_by_guard = false;
-    std::thread guard([&] {
-        for (int i = 0; i < 2000 && !QFileInfo::exists(release_file); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!QFileInfo::exists(release_file)) {
-            let_go_by_guard = true;
-            QFile(release_file).open(QIODevice::WriteOnly);
-        }
-    });
+    HoldReleaseGuard guard(release_file);
 
     choose(window.radio_3, {window.cb_sx});
     window.btn_down->click();
-    guard.join();
 
-    EXPECT_FALSE(let_go_by_guard);
+    EXPECT_FALSE(guard.let_go_by_guard());
     EXPECT_NE(moment_showing(waiting), nullptr) << messages().join('\n').toStdString();
     EXPECT_EQ(box_lines().value(1), "【数学 第1课】已交给IDM");
 }
