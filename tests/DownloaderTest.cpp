@@ -187,9 +187,10 @@ protected:
 TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
 {
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
-    // Twenty pieces a tenth of a second apart: the download takes two seconds at least.
-    const VideoFile slow = slow_video_file(random_bytes(20 * 16 * 1024, 1),
-                                           std::chrono::milliseconds(100), qint64{16} * 1024);
+    // Forty pieces a quarter of a second apart: the download takes ten seconds at least, well
+    // past two starts of the caller, also under Wine on a busy machine.
+    const VideoFile slow = slow_video_file(random_bytes(40 * 16 * 1024, 1),
+                                           std::chrono::milliseconds(250), qint64{16} * 1024);
     const QByteArray small = random_bytes(5000, 2);
     const QStringList names = {QStringLiteral("第1课 春.mp4"), QStringLiteral("第2课 夏.mp4")};
     const QStringList urls = {video("1.mp4", slow), video("2.mp4", video_file(small))};
