@@ -187,7 +187,7 @@ bool Transfer::accept_answer()
     return true;
 }
 
-Transfer::Outcome Transfer::finish(CURLcode result)
+Transfer::Outcome Transfer::finish(const TransferEnd &end)
 {
     using Kind = Outcome::Kind;
     const bool flushed = partial_.flush();
@@ -200,6 +200,13 @@ Transfer::Outcome Transfer::finish(CURLcode result)
                 QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1").arg(write_error)};
     if (!refusal_.isEmpty())
         return {Kind::Failed, refusal_};
+    // The network functions themselves failed (short of memory, most likely): another try
+    // goes on from the partial file.
+    if (end.multi_failure)
+        return {Kind::TryAgain,
+                QStringLiteral("网络功能出错：%1")
+                    .arg(QString::fromUtf8(curl_multi_strerror(*end.multi_failure)))};
+    const CURLcode result = end.result;
     if (result == CURLE_HTTP_RETURNED_ERROR) {
         long status = 0;
         curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CurlMulti.h"
 #include "DownloadJob.h"
 
 #include <QByteArray>
@@ -43,8 +44,8 @@ public:
     // drops the connection each time, makes none.
     bool made_progress() const { return received() > opened_with_; }
 
-    // Judges the try by curl's result and closes the partial file.
-    Outcome finish(CURLcode result);
+    // Judges the try by how curl ended it and closes the partial file.
+    Outcome finish(const TransferEnd &end);
 
 private:
     static size_t on_header(char *data, size_t size, size_t count, void *self);

@@ -107,7 +107,7 @@ void Worker::begin(const QString &id)
         active.sampled = active.transfer->received();
         row.received = active.transfer->received();
         multi_.add(active.transfer->handle(),
-                   [this, id](CURLcode result) { finished(id, result); });
+                   [this, id](const TransferEnd &end) { finished(id, end); });
     } catch (const std::runtime_error &error) {
         active_.erase(id);
         fail(row, QString::fromStdString(error.what()));
@@ -115,12 +115,12 @@ void Worker::begin(const QString &id)
     emit row_changed(index);
 }
 
-void Worker::finished(const QString &id, CURLcode result)
+void Worker::finished(const QString &id, const TransferEnd &end)
 {
     const int index = row_of(id);
     Row &row = rows_[index];
     Active &active = active_[id];
-    const Transfer::Outcome outcome = active.transfer->finish(result);
+    const Transfer::Outcome outcome = active.transfer->finish(end);
     row.received = active.transfer->received();
     row.expected = active.transfer->expected();
     if (active.transfer->made_progress())

@@ -71,7 +71,7 @@ private:
     void scan();
     void schedule();
     void begin(const QString &id);
-    void finished(const QString &id, CURLcode result);
+    void finished(const QString &id, const TransferEnd &end);
     void complete(Row &row);
     void fail(Row &row, const QString &reason);
     void store(const Row &row);

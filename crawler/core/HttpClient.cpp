@@ -4,13 +4,13 @@
 
 #include <curl/curl.h>
 
-#include <QSocketNotifier>
+#include "CurlMulti.h"
+
+#include <QScopeGuard>
 #include <QTimer>
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -19,14 +19,10 @@ using Clock = std::chrono::steady_clock;
 struct EasyCleanup {
     void operator()(CURL *easy) const { curl_easy_cleanup(easy); }
 };
-struct MultiCleanup {
-    void operator()(CURLM *multi) const { curl_multi_cleanup(multi); }
-};
 struct ListCleanup {
     void operator()(curl_slist *list) const { curl_slist_free_all(list); }
 };
 using Easy = std::unique_ptr<CURL, EasyCleanup>;
-using Multi = std::unique_ptr<CURLM, MultiCleanup>;
 using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
 
 // What one transfer gathers while curl runs it.
@@ -161,137 +157,6 @@ FetchError::FetchError(QString url, const QString &reason, FetchFailure failure)
 {
 }
 
-// The multi handle with its connection cache, and what watches curl's sockets and timeout
-// for the transfer under way.
-struct HttpSession::Transfers {
-    struct SocketWatch {
-        std::unique_ptr<QSocketNotifier> read;
-        std::unique_ptr<QSocketNotifier> write;
-    };
-
-    Transfers();
-    ~Transfers();
-
-    static int on_socket(CURL *, curl_socket_t socket, int what, void *user, void *);
-    static int on_timer(CURLM *, long timeout_ms, void *user);
-    void watch(curl_socket_t socket, int what);
-    void act(curl_socket_t socket, int events);
-
-    Multi multi;
-    QTimer curl_timer;
-    std::map<curl_socket_t, SocketWatch> watches;
-    // Notifiers curl no longer wants, kept until no signal of theirs can be under way.
-    std::vector<std::unique_ptr<QSocketNotifier>> retired;
-
-    // The transfer under way.
-    CURL *easy = nullptr;
-    std::optional<CURLcode> result;
-    std::optional<CURLMcode> multi_failure;
-};
-
-HttpSession::Transfers::Transfers() : multi(curl_multi_init())
-{
-    if (!multi)
-        throw std::bad_alloc();
-    curl_multi_setopt(multi.get(), CURLMOPT_SOCKETFUNCTION, &Transfers::on_socket);
-    curl_multi_setopt(multi.get(), CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi.get(), CURLMOPT_TIMERFUNCTION, &Transfers::on_timer);
-    curl_multi_setopt(multi.get(), CURLMOPT_TIMERDATA, this);
-    curl_timer.setSingleShot(true);
-    QObject::connect(&curl_timer, &QTimer::timeout, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
-}
-
-HttpSession::Transfers::~Transfers()
-{
-    // Closing the cached connections tells curl's socket callback for each.
-    multi.reset();
-}
-
-int HttpSession::Transfers::on_socket(CURL *, curl_socket_t socket, int what, void *user, void *)
-{
-    static_cast<Transfers *>(user)->watch(socket, what);
-    return 0;
-}
-
-int HttpSession::Transfers::on_timer(CURLM *, long timeout_ms, void *user)
-{
-    auto *transfers = static_cast<Transfers *>(user);
-    if (timeout_ms < 0)
-        transfers->curl_timer.stop();
-    else
-        transfers->curl_timer.start(static_cast<int>(timeout_ms));
-    return 0;
-}
-
-void HttpSession::Transfers::watch(curl_socket_t socket, int what)
-{
-    const auto retire = [this](std::unique_ptr<QSocketNotifier> &notifier) {
-        if (!notifier)
-            return;
-        notifier->setEnabled(false);
-        retired.push_back(std::move(notifier));
-    };
-    if (what == CURL_POLL_REMOVE) {
-        const auto found = watches.find(socket);
-        if (found != watches.end()) {
-            retire(found->second.read);
-            retire(found->second.write);
-            watches.erase(found);
-        }
-        return;
-    }
-    SocketWatch &socket_watch = watches[socket];
-    const auto keep = [&](std::unique_ptr<QSocketNotifier> &notifier, QSocketNotifier::Type type,
-                          bool wanted, int events) {
-        if (!wanted) {
-            retire(notifier);
-            return;
-        }
-        if (notifier)
-            return;
-        notifier = std::make_unique<QSocketNotifier>(static_cast<qintptr>(socket), type);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated,
-                         [this, socket, events] { act(socket, events); });
-    };
-    keep(socket_watch.read, QSocketNotifier::Read, what & CURL_POLL_IN, CURL_CSELECT_IN);
-    keep(socket_watch.write, QSocketNotifier::Write, what & CURL_POLL_OUT, CURL_CSELECT_OUT);
-}
-
-void HttpSession::Transfers::act(curl_socket_t socket, int events)
-{
-    int running = 0;
-    const CURLMcode status = curl_multi_socket_action(multi.get(), socket, events, &running);
-    if (status != CURLM_OK)
-        multi_failure = status;
-    int queued = 0;
-    while (CURLMsg *message = curl_multi_info_read(multi.get(), &queued)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-            result = message->data.result;
-    }
-}
-
-namespace {
-
-// Keeps an easy handle on a multi handle while it lives.
-class Attachment {
-public:
-    Attachment(CURLM *multi, CURL *easy) : multi_(multi), easy_(easy)
-    {
-        const CURLMcode status = curl_multi_add_handle(multi_, easy_);
-        if (status != CURLM_OK)
-            throw std::runtime_error(curl_multi_strerror(status));
-    }
-    ~Attachment() { curl_multi_remove_handle(multi_, easy_); }
-    Attachment(const Attachment &) = delete;
-    Attachment &operator=(const Attachment &) = delete;
-
-private:
-    CURLM *multi_;
-    CURL *easy_;
-};
-
-} // namespace
-
 HttpSession::HttpSession(Wait wait) : wait_(std::move(wait))
 {
     if (!wait_)
@@ -304,10 +169,8 @@ HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
                               const FetchLimits &limits)
 {
     initialise_curl(url);
-    if (!transfers_)
-        transfers_ = std::make_unique<Transfers>();
-    Transfers &t = *transfers_;
-    t.retired.clear();
+    if (!connections_)
+        connections_ = std::make_unique<CurlMulti>();
 
     Easy easy(curl_easy_init());
     if (!easy)
@@ -339,9 +202,6 @@ HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
 
-    t.easy = handle;
-    t.result.reset();
-    t.multi_failure.reset();
     bool stalled = false;
     // The wait for data is cut short as soon as the server has been silent for longer than
     // the stall limit; the deadline of the whole fetch is curl's own.
@@ -356,18 +216,19 @@ HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
         stall_watch.start(std::chrono::duration_cast<std::chrono::milliseconds>(limits.stall_timeout
                                                                                 - silent_for));
     });
+    std::optional<TransferEnd> end;
     {
-        const Attachment attachment(t.multi.get(), handle);
+        connections_->add(handle, [&end](const TransferEnd &ended) { end = ended; });
+        const auto detach = qScopeGuard([&] { connections_->remove(handle); });
         stall_watch.start(limits.stall_timeout);
         // curl asks for its first action through its timer, which runs in the wait.
-        wait_([&] { return stalled || t.result || t.multi_failure; });
-        t.easy = nullptr;
+        wait_([&] { return stalled || end; });
     }
-    if (t.multi_failure)
-        throw FetchError(url, QString::fromUtf8(curl_multi_strerror(*t.multi_failure)));
     if (stalled)
         throw FetchError(url, QStringLiteral("服务器长时间没有响应"), FetchFailure::NoAnswer);
-    const CURLcode result = t.result.value_or(CURLE_FAILED_INIT);
+    if (end->multi_failure)
+        throw FetchError(url, QString::fromUtf8(curl_multi_strerror(*end->multi_failure)));
+    const CURLcode result = end->result;
     if (result != CURLE_OK) {
         // A request that went out had its connection: it was the deadline of the whole
         // fetch that ended it, not the wait for the connection.

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+class CurlMulti;
+
 // Bounds on one fetch, so that a dead or hostile server cannot hang or flood the program.
 struct FetchLimits {
     std::chrono::milliseconds connect_timeout{15000};
@@ -85,8 +87,7 @@ public:
     void wait(const WaitDone &done) const { wait_(done); }
 
 private:
-    struct Transfers;
-    std::unique_ptr<Transfers> transfers_;
+    std::unique_ptr<CurlMulti> connections_;
     Wait wait_;
 };
 

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <stdexcept>
+#include <utility>
 
 CurlMulti::CurlMulti(QObject *parent) : QObject(parent), multi_(curl_multi_init())
 {
@@ -97,8 +98,22 @@ void CurlMulti::forget(curl_socket_t socket)
 void CurlMulti::act(curl_socket_t socket, int events)
 {
     int running = 0;
-    curl_multi_socket_action(multi_, socket, events, &running);
-    collect_finished();
+    const CURLMcode status = curl_multi_socket_action(multi_, socket, events, &running);
+    if (status != CURLM_OK)
+        end_all(status);
+    else
+        collect_finished();
+}
+
+void CurlMulti::end_all(CURLMcode failure)
+{
+    // What finished does may add transfers: those are not ended with these.
+    const QHash<CURL *, Finished> ended = std::exchange(transfers_, {});
+    for (auto transfer = ended.begin(); transfer != ended.end(); ++transfer) {
+        curl_multi_remove_handle(multi_, transfer.key());
+        if (transfer.value())
+            transfer.value()(TransferEnd{CURLE_OK, failure});
+    }
 }
 
 void CurlMulti::collect_finished()
@@ -108,10 +123,10 @@ void CurlMulti::collect_finished()
         if (message->msg != CURLMSG_DONE)
             continue;
         CURL *easy = message->easy_handle;
-        const CURLcode result = message->data.result;
+        const TransferEnd end{message->data.result, std::nullopt};
         curl_multi_remove_handle(multi_, easy);
         const Finished finished = transfers_.take(easy);
         if (finished)
-            finished(result);
+            finished(end);
     }
 }
