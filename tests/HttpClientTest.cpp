@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 using namespace site_double;
 using namespace std::chrono_literals;
 
@@ -100,6 +103,23 @@ TEST(HttpClientTest, SlowButSteadyBodyIsNotAStall)
     site.set_fault("/steady", Fault::drip("steady body", 40ms));
     // The whole body takes longer than the stall limit, but no pause reaches it.
     EXPECT_EQ(http_get(site.url("/steady"), page_fields, quick_limits()).body, "steady body");
+}
+
+// Whatever runs in the wait after the answer has come (at its longest a nested run started
+// from a timer) does not turn the answer into a stall.
+TEST(HttpClientTest, AnswerThatCameIsNoStallHoweverLongTheWaitGoesOn)
+{
+    CourseSite site;
+    site.set_answer("/page", CannedAnswer::html("whole page"));
+    const FetchLimits limits = quick_limits();
+    HttpSession session([&limits](const WaitDone &done) {
+        run_events_until(done);
+        // The stall watch falls due while the wait still runs.
+        QThread::msleep(static_cast<unsigned long>(limits.stall_timeout.count()) + 100);
+        QCoreApplication::processEvents();
+    });
+
+    EXPECT_EQ(session.get(site.url("/page"), page_fields, limits).body, "whole page");
 }
 
 // Each way of getting no usable answer has its own reason for the user, and says whether

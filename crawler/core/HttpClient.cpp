@@ -224,7 +224,9 @@ HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
         // curl asks for its first action through its timer, which runs in the wait.
         wait_([&] { return stalled || end; });
     }
-    if (stalled)
+    // The wait may go on after the answer came (a nested run in it, say), long enough for the
+    // stall watch to fire: an answer that came is no stall.
+    if (!end)
         throw FetchError(url, QStringLiteral("服务器长时间没有响应"), FetchFailure::NoAnswer);
     if (end->multi_failure)
         throw FetchError(url, QString::fromUtf8(curl_multi_strerror(*end->multi_failure)));
