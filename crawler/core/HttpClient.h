@@ -68,7 +68,7 @@ using HeaderFields = QList<QPair<QByteArray, QByteArray>>;
 class HttpSession {
 public:
     // Runs the events until the fetch under way is done.
-    using Wait = std::function<void(const WaitDone &)>;
+    using Wait = Waiter;
 
     // By default a fetch is waited for with the user's input left aside.
     explicit HttpSession(Wait wait = {});

@@ -2,8 +2,7 @@
 
 #include "Console.h"
 #include "DurationText.h"
-
-#include <QTimer>
+#include "EventWait.h"
 
 HttpResponse http_get_retrying(HttpSession &session, const QString &url,
                                const HeaderFields &headers, const FetchLimits &limits,
@@ -26,13 +25,7 @@ HttpResponse http_get_retrying(HttpSession &session, const QString &url,
                              .arg(duration_text(pause))
                              .arg(retry + 1)
                              .arg(error.reason()));
-            // A precise timer: a coarse one may end the pause up to 5 % before the time the
-            // console has just announced.
-            QTimer until_retry;
-            until_retry.setTimerType(Qt::PreciseTimer);
-            until_retry.setSingleShot(true);
-            until_retry.start(pause);
-            session.wait([&until_retry] { return !until_retry.isActive(); });
+            pause_for(pause, [&session](const WaitDone &done) { session.wait(done); });
         }
     }
 }

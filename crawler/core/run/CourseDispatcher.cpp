@@ -1,6 +1,6 @@
 #include "CourseDispatcher.h"
 
-#include <QTimer>
+#include "EventWait.h"
 
 CourseDispatcher::CourseDispatcher(QString download_path, QString idm, RunHost &host)
     : download_path(std::move(download_path)), yes_to_all(0), idm(std::move(idm)), host_(host),
@@ -22,10 +22,5 @@ void CourseDispatcher::show_step(const QString &step) const
 
 void CourseDispatcher::pause(std::chrono::milliseconds duration) const
 {
-    if (duration.count() <= 0)
-        return;
-    QTimer until_done;
-    until_done.setSingleShot(true);
-    until_done.start(duration);
-    host_.wait([&until_done] { return !until_done.isActive(); });
+    pause_for(duration, [this](const WaitDone &done) { host_.wait(done); });
 }
