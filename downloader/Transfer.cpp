@@ -11,15 +11,6 @@ namespace {
 // Curl's own buffer: large pieces mean few calls per megabyte on a fast line.
 constexpr long receive_buffer_bytes = 256L * 1024;
 
-void initialise_curl_once()
-{
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (initialised != CURLE_OK)
-        throw std::runtime_error(QStringLiteral("网络功能无法启动：%1")
-                                     .arg(QString::fromUtf8(curl_easy_strerror(initialised)))
-                                     .toStdString());
-}
-
 // "bytes 100-999/1000" gives 100; -1 when it is not such a range.
 qint64 range_start(const QByteArray &content_range)
 {
@@ -76,7 +67,6 @@ Transfer::Transfer(const DownloadJob &job)
     : easy_(nullptr, curl_easy_cleanup), url_(QUrl(job.url).toEncoded()),
       partial_(job.partial_path())
 {
-    initialise_curl_once();
     if (!QDir().mkpath(job.folder))
         throw std::runtime_error(QStringLiteral("无法建立文件夹 %1（没有写入权限，或磁盘有问题）")
                                      .arg(job.folder)

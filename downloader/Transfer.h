@@ -29,8 +29,9 @@ public:
         QString reason;
     };
 
-    // Opens (or creates) the job's partial file and prepares the request. Throws
-    // std::runtime_error with a message for the user when the file cannot be written.
+    // Opens (or creates) the job's partial file and prepares the request, to be run on a
+    // CurlMulti (which has set libcurl up). Throws std::runtime_error with a message for the
+    // user when the file cannot be written.
     explicit Transfer(const DownloadJob &job);
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;

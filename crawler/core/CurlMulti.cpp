@@ -5,10 +5,30 @@
 #include <stdexcept>
 #include <utility>
 
-CurlMulti::CurlMulti(QObject *parent) : QObject(parent), multi_(curl_multi_init())
+namespace {
+
+QString start_failure(const char *detail)
 {
-    if (!multi_)
-        throw std::runtime_error("curl_multi_init failed");
+    return QStringLiteral("网络功能无法启动：%1").arg(QString::fromUtf8(detail));
+}
+
+// libcurl's own set-up, once for the process and before its first handle.
+CURLM *new_multi_handle()
+{
+    // Function-local statics are initialised once, also when threads race to it.
+    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (initialised != CURLE_OK)
+        throw std::runtime_error(start_failure(curl_easy_strerror(initialised)).toStdString());
+    CURLM *multi = curl_multi_init();
+    if (!multi)
+        throw std::runtime_error(start_failure("curl_multi_init").toStdString());
+    return multi;
+}
+
+} // namespace
+
+CurlMulti::CurlMulti(QObject *parent) : QObject(parent), multi_(new_multi_handle())
+{
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlMulti::on_socket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &CurlMulti::on_timer_change);

@@ -28,6 +28,7 @@ class CurlMulti : public QObject {
 public:
     using Finished = std::function<void(const TransferEnd &)>;
 
+    // Throws std::runtime_error with a message for the user when curl cannot start.
     explicit CurlMulti(QObject *parent = nullptr);
     ~CurlMulti() override;
     CurlMulti(const CurlMulti &) = delete;

@@ -118,16 +118,6 @@ Failure failure_for(CURLcode code, const char *curl_detail, const Transfer &tran
     return would_repeat(QString::fromUtf8(curl_easy_strerror(code)));
 }
 
-void initialise_curl(const QString &url)
-{
-    // Function-local statics are initialised once, also when threads race to it.
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (initialised != CURLE_OK)
-        throw FetchError(url,
-                         QStringLiteral("网络功能无法启动：")
-                             + QString::fromUtf8(curl_easy_strerror(initialised)));
-}
-
 // Exactly the given fields; an Accept that the caller leaves out is removed, not
 // defaulted by curl.
 HeaderList header_list(const HeaderFields &headers)
@@ -168,9 +158,13 @@ HttpSession::~HttpSession() = default;
 HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
                               const FetchLimits &limits)
 {
-    initialise_curl(url);
-    if (!connections_)
-        connections_ = std::make_unique<CurlMulti>();
+    if (!connections_) {
+        try {
+            connections_ = std::make_unique<CurlMulti>();
+        } catch (const std::runtime_error &error) {
+            throw FetchError(url, QString::fromUtf8(error.what()));
+        }
+    }
 
     Easy easy(curl_easy_init());
     if (!easy)
