@@ -12,8 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <map>
-
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
@@ -137,18 +135,6 @@ protected:
                 QString::fromUtf8(caller.readAllStandardError())};
     }
 
-    // Every job in the queue by its file name: its state and reason.
-    std::map<QString, DownloadJob> jobs() const
-    {
-        std::map<QString, DownloadJob> found;
-        const JobQueue queue(home);
-        for (const QString &id : queue.job_ids()) {
-            if (const auto job = queue.load(id))
-                found.emplace(job->file_name + QStringLiteral(" #") + id, *job);
-        }
-        return found;
-    }
-
     std::vector<DownloadJob> jobs_in_order() const
     {
         std::vector<DownloadJob> found;
@@ -236,7 +222,7 @@ TEST_F(DownloaderTest, RefusesArgumentsItCannotUseAndQueuesNothing)
         EXPECT_NE(call.exit_code, 0) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(call.err.contains(c.message)) << call.err.toStdString();
     }
-    EXPECT_TRUE(jobs().empty());
+    EXPECT_TRUE(jobs_in_order().empty());
     EXPECT_FALSE(worker_is_running(home));
 }
 
