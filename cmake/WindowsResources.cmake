@@ -4,9 +4,14 @@
 set(QUORLEN_MAKER "Quorlen")
 
 # The version in the four numbers that Windows' version information holds.
-set(numbers ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-    ${PROJECT_VERSION_TWEAK})
-list(TRANSFORM numbers REPLACE "^$" "0")
+set(numbers "")
+foreach(part MAJOR MINOR PATCH TWEAK)
+    if(PROJECT_VERSION_${part} STREQUAL "")
+        list(APPEND numbers 0)
+    else()
+        list(APPEND numbers ${PROJECT_VERSION_${part}})
+    endif()
+endforeach()
 string(JOIN "," QUORLEN_VERSION_NUMBERS ${numbers})
 string(JOIN "." QUORLEN_VERSION_DOTTED ${numbers})
 unset(numbers)
