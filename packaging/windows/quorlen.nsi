@@ -97,8 +97,8 @@ Function ${prefix}WaitUntilAllClosed
     StrCpy $program "$INSTDIR\quorlen.exe"
     StrCpy $running_text "${QUORLEN_RUNNING}"
     Call ${prefix}WaitUntilClosed
-    StrCpy $running_text "${DOWNLOADER_RUNNING}${downloader_text}"
     StrCpy $program "$INSTDIR\${DOWNLOADER}\QuorlenDownloader.exe"
+    StrCpy $running_text "${DOWNLOADER_RUNNING}${downloader_text}"
     Call ${prefix}WaitUntilClosed
     StrCpy $program "$INSTDIR\${DOWNLOADER}\IDMan.exe"
     Call ${prefix}WaitUntilClosed
