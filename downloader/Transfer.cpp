@@ -114,9 +114,10 @@ size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
     auto *transfer = static_cast<Transfer *>(self);
     const QByteArray line(data, static_cast<int>(size * count));
     // Each answer of a redirect chain starts with its status line.
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
+        transfer->got_answer_ = true;
         transfer->content_range_.clear();
-    else if (line.toLower().startsWith("content-range:"))
+    } else if (line.toLower().startsWith("content-range:"))
         transfer->content_range_ = line.mid(14);
     return size * count;
 }

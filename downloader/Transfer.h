@@ -44,6 +44,8 @@ public:
     // The partial file grew: a server that sends the same beginning again and again, and
     // drops the connection each time, makes none.
     bool made_progress() const { return received() > opened_with_; }
+    // The server answered this try (with any status): it could be reached.
+    bool got_answer() const { return got_answer_; }
 
     // Judges the try by how curl ended it and closes the partial file.
     Outcome finish(const TransferEnd &end);
@@ -63,6 +65,7 @@ private:
     qint64 written_ = 0;
     qint64 expected_ = -1;
     bool answer_checked_ = false;
+    bool got_answer_ = false;
     QByteArray content_range_;
     // Why this try stopped on our side: an answer that is no video, a write that failed.
     QString refusal_;
