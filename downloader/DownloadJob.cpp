@@ -33,7 +33,7 @@ DownloadJob::State state_from_name(const QString &name)
 
 QString DownloadJob::partial_path() const
 {
-    return folder + '/' + file_name + '.' + id + QStringLiteral(".part");
+    return folder + '/' + id + QStringLiteral(".part");
 }
 
 QString DownloadJob::target_path() const
@@ -48,7 +48,9 @@ QJsonObject DownloadJob::to_json() const
             {"file_name", file_name},
             {"state", QLatin1String(state_name(state))},
             {"reason", reason},
-            {"saved_as", saved_as}};
+            {"saved_as", saved_as},
+            {"validator", validator},
+            {"total_length", total_length}};
 }
 
 DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
@@ -61,6 +63,8 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
     job.state = state_from_name(json.value("state").toString());
     job.reason = json.value("reason").toString();
     job.saved_as = json.value("saved_as").toString();
+    job.validator = json.value("validator").toString();
+    job.total_length = static_cast<qint64>(json.value("total_length").toDouble(-1));
     if (job.url.isEmpty() || job.folder.isEmpty() || job.file_name.isEmpty())
         throw std::runtime_error("a job without address, folder or file name");
     return job;

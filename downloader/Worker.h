@@ -28,7 +28,12 @@ public:
         RetryPolicy retries;
         // How often the queue folder is read for new jobs.
         std::chrono::milliseconds scan_interval{300};
+        // Ends the process (exit status halted_after_rename_status) the moment the first
+        // finished file has its name, before its job says so: the worst moment for a crash,
+        // where the tests stop a worker.
+        bool halt_after_rename = false;
     };
+    static constexpr int halted_after_rename_status = 86;
 
     // What the window shows of a job.
     struct Row {
@@ -75,6 +80,11 @@ private:
     void complete(Row &row);
     void fail(Row &row, const QString &reason);
     void store(const Row &row);
+    // Why the job could not be saved, empty when it was.
+    QString save(const DownloadJob &job);
+    // A job left running whose partial file is gone and whose stored name holds the whole
+    // file: the worker stopped right after the rename.
+    static bool finished_before(const DownloadJob &job);
     void sample_speed();
     int row_of(const QString &id) const;
     void update_idle();

@@ -2,7 +2,8 @@
 // IDMan.exe beside it starts it, detached. With "--headless" it shows no window and ends
 // when the queue is done (the tests run it so).
 //
-// Environment: QUORLEN_DOWNLOADER_HOME, the queue's folder.
+// Environment: QUORLEN_DOWNLOADER_HOME, the queue's folder; QUORLEN_DOWNLOADER_HALT_AFTER_RENAME=1
+// ends the worker right after the first finished file has its name (the tests' crash).
 #include "DownloaderWindow.h"
 #include "JobQueue.h"
 #include "Worker.h"
@@ -28,12 +29,20 @@ bool has_unfinished_jobs(const JobQueue &queue)
     return false;
 }
 
+Worker::Options worker_options()
+{
+    Worker::Options options;
+    options.halt_after_rename =
+        qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME") == 1;
+    return options;
+}
+
 // Works until the queue is done. After letting go of the lock it looks once more: a job
 // that came meanwhile found the lock taken and started no worker, so this one goes on.
 int work_headless(const JobQueue &queue, WorkerLock &lock)
 {
     do {
-        Worker worker(queue, Worker::Options{});
+        Worker worker(queue, worker_options());
         QObject::connect(&worker, &Worker::idle_changed, QCoreApplication::instance(),
                          [](bool idle) {
                              if (idle)
@@ -49,7 +58,7 @@ int work_headless(const JobQueue &queue, WorkerLock &lock)
 
 int work_in_window(const JobQueue &queue)
 {
-    Worker worker(queue, Worker::Options{});
+    Worker worker(queue, worker_options());
     DownloaderWindow window(worker);
     window.show();
     worker.start();
