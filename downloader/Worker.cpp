@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <stdexcept>
@@ -120,6 +121,7 @@ void Worker::begin(const QString &id)
                 return save(identified.job);
             });
         active.sampled = active.transfer->received();
+        active.furthest = std::max(active.furthest, active.transfer->received());
         row.received = active.transfer->received();
         multi_.add(active.transfer->handle(),
                    [this, id](const TransferEnd &end) { finished(id, end); });
@@ -138,8 +140,12 @@ void Worker::finished(const QString &id, const TransferEnd &end)
     const Transfer::Outcome outcome = active.transfer->finish(end);
     row.received = active.transfer->received();
     row.expected = active.transfer->expected();
-    if (active.transfer->made_progress())
+    // A server that makes the file start over again and again gets no further, and uses up
+    // the tries.
+    if (row.received > active.furthest) {
         active.failed_tries = 0;
+        active.furthest = row.received;
+    }
     active.transfer.reset();
     row.speed = 0;
 
@@ -194,11 +200,9 @@ void Worker::complete(Row &row)
     try {
         // The name goes into the job before the file takes it, so that whatever stops the
         // worker after the rename, the next one finds the video done.
-        row.job.saved_as = move_to_free_name(row.job.partial_path(), row.job.folder,
-                                             row.job.file_name, [this, &row](const QString &name) {
-                                                 row.job.saved_as = name;
-                                                 store(row);
-                                             });
+        row.job.saved_as =
+            move_to_free_name(row.job.partial_path(), row.job.folder, row.job.file_name,
+                              [this, &row](const QString &name) { row.job.saved_as = name; });
     } catch (const std::runtime_error &error) {
         fail(row, QString::fromStdString(error.what()));
         return;

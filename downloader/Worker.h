@@ -70,6 +70,8 @@ private:
         std::unique_ptr<Transfer> transfer;
         int failed_tries = 0;
         bool waiting_to_retry = false;
+        // The most the partial file has held: only bytes past it count as progress.
+        qint64 furthest = 0;
         qint64 sampled = 0;
     };
 
