@@ -200,9 +200,11 @@ void Worker::complete(Row &row)
     try {
         // The name goes into the job before the file takes it, so that whatever stops the
         // worker after the rename, the next one finds the video done.
-        row.job.saved_as =
-            move_to_free_name(row.job.partial_path(), row.job.folder, row.job.file_name,
-                              [this, &row](const QString &name) { row.job.saved_as = name; });
+        row.job.saved_as = move_to_free_name(row.job.partial_path(), row.job.folder,
+                                             row.job.file_name, [this, &row](const QString &name) {
+                                                 row.job.saved_as = name;
+                                                 store(row);
+                                             });
     } catch (const std::runtime_error &error) {
         fail(row, QString::fromStdString(error.what()));
         return;
