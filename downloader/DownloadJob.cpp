@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -37,7 +38,7 @@ DownloadJob::State state_from_name(const QString &name)
 
 QString DownloadJob::partial_path() const
 {
-    return folder + '/' + file_name + '.' + id + QStringLiteral(".part");
+    return folder + '/' + id + QStringLiteral(".part");
 }
 
 QString DownloadJob::target_path() const
@@ -52,7 +53,9 @@ QJsonObject DownloadJob::to_json() const
             {"file_name", file_name},
             {"state", QLatin1String(state_name(state))},
             {"reason", reason},
-            {"saved_as", saved_as}};
+            {"saved_as", saved_as},
+            {"validator", validator},
+            {"total_length", total_length}};
 }
 
 DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
@@ -65,6 +68,8 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
     job.state = state_from_name(json.value("state").toString());
     job.reason = json.value("reason").toString();
     job.saved_as = json.value("saved_as").toString();
+    job.validator = json.value("validator").toString();
+    job.total_length = static_cast<qint64>(json.value("total_length").toDouble(-1));
     check_job_url(job.url);
     check_job_file_name(job.file_name);
     if (!QDir::isAbsolutePath(job.folder))
@@ -72,5 +77,9 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
             QStringLiteral("保存的文件夹不是完整的路径：%1").arg(job.folder).toStdString());
     if (!job.saved_as.isEmpty())
         check_job_file_name(job.saved_as);
+    // The validator goes back to the server in a header line.
+    if (std::any_of(job.validator.begin(), job.validator.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        throw std::invalid_argument(QStringLiteral("文件的标记里有控制字符").toStdString());
     return job;
 }

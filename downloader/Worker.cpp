@@ -5,9 +5,11 @@
 #include "Transfer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -136,9 +138,14 @@ void Worker::scan()
         known_.insert(id);
         if (!merge_into_listed(job))
             continue;
-        // Left running by a worker that stopped: it goes on from its partial file.
-        if (job.state == DownloadJob::State::Running)
-            job.state = DownloadJob::State::Waiting;
+        // Left running by a worker that stopped: it goes on from its partial file, unless
+        // that worker stopped right after giving the file its name.
+        if (job.state == DownloadJob::State::Running) {
+            job.state =
+                finished_before(job) ? DownloadJob::State::Done : DownloadJob::State::Waiting;
+            if (job.state == DownloadJob::State::Done)
+                save(job);
+        }
         Row row;
         row.job = job;
         row.received = QFile(job.partial_path()).size();
@@ -208,8 +215,16 @@ void Worker::begin(const QString &id)
     row.job.state = DownloadJob::State::Running;
     store(row);
     try {
-        active.transfer = std::make_unique<Transfer>(row.job);
+        active.transfer = std::make_unique<Transfer>(
+            row.job, [this, id](const QString &validator, qint64 total_length) {
+                Row &identified = rows_[row_of(id)];
+                identified.job.validator = validator;
+                identified.job.total_length = total_length;
+                identified.expected = total_length;
+                return save(identified.job);
+            });
         active.sampled = active.transfer->received();
+        active.furthest = std::max(active.furthest, active.transfer->received());
         row.received = active.transfer->received();
         multi_.add(active.transfer->handle(),
                    [this, id](const TransferEnd &end) { finished(id, end); });
@@ -229,8 +244,12 @@ void Worker::finished(const QString &id, const TransferEnd &end)
     const bool server_answered = active.transfer->got_answer();
     row.received = active.transfer->received();
     row.expected = active.transfer->expected();
-    if (active.transfer->made_progress())
+    // A server that makes the file start over again and again gets no further, and its
+    // pauses grow.
+    if (row.received > active.furthest) {
         active.failed_tries = 0;
+        active.furthest = row.received;
+    }
     active.transfer.reset();
     row.speed = 0;
     if (server_answered)
@@ -240,6 +259,10 @@ void Worker::finished(const QString &id, const TransferEnd &end)
     case Transfer::Outcome::Kind::Complete:
         active_.erase(id);
         complete(row);
+        break;
+    case Transfer::Outcome::Kind::Continue:
+        // The rest is asked for at once, in the queue's order.
+        row.job.state = DownloadJob::State::Waiting;
         break;
     case Transfer::Outcome::Kind::TryAgain:
         try_again(row, active, outcome.reason, server_answered);
@@ -313,13 +336,23 @@ void Worker::set_reachable(const QString &server)
 
 void Worker::complete(Row &row)
 {
+    // A file proven whole without a stated length is as long as it is.
+    if (row.job.total_length < 0)
+        row.job.total_length = row.received;
     try {
-        row.job.saved_as =
-            move_to_free_name(row.job.partial_path(), row.job.folder, row.job.file_name);
+        // The name goes into the job before the file takes it, so that whatever stops the
+        // worker after the rename, the next one finds the video done.
+        row.job.saved_as = move_to_free_name(row.job.partial_path(), row.job.folder,
+                                             row.job.file_name, [this, &row](const QString &name) {
+                                                 row.job.saved_as = name;
+                                                 store(row);
+                                             });
     } catch (const std::runtime_error &error) {
         fail(row, QString::fromStdString(error.what()));
         return;
     }
+    if (options_.halt_after_rename)
+        std::_Exit(halted_after_rename_status);
     row.job.state = DownloadJob::State::Done;
     store(row);
 }
@@ -334,11 +367,27 @@ void Worker::fail(Row &row, const QString &reason)
 
 void Worker::store(const Row &row)
 {
+    // When it fails, the job goes on in this worker; a later save, or the next worker,
+    // catches up.
+    save(row.job);
+}
+
+QString Worker::save(const DownloadJob &job)
+{
     try {
-        queue_.save(row.job);
-    } catch (const std::runtime_error &) {
-        // The job goes on in this worker; a later save, or the next worker, catches up.
+        queue_.save(job);
+        return {};
+    } catch (const std::runtime_error &error) {
+        return QString::fromStdString(error.what());
     }
+}
+
+bool Worker::finished_before(const DownloadJob &job)
+{
+    if (job.saved_as.isEmpty() || job.total_length <= 0 || QFileInfo::exists(job.partial_path()))
+        return false;
+    const QFileInfo saved(job.folder + '/' + job.saved_as);
+    return saved.isFile() && saved.size() == job.total_length;
 }
 
 void Worker::sample_speed()

@@ -40,7 +40,12 @@ public:
         // How long no new job may come before the downloads count as all done: Quorlen hands
         // its courses over one by one, with a page or two to read between two of them.
         std::chrono::milliseconds settle_time{std::chrono::seconds(5)};
+        // Ends the process (exit status halted_after_rename_status) the moment the first
+        // finished file has its name, before its job says so: the worst moment for a crash,
+        // where the tests stop a worker.
+        bool halt_after_rename = false;
     };
+    static constexpr int halted_after_rename_status = 86;
 
     // What the window shows of a job.
     struct Row {
@@ -91,6 +96,8 @@ private:
         // Null while the job waits for its next try.
         std::unique_ptr<Transfer> transfer;
         int failed_tries = 0;
+        // The most the partial file has held: only bytes past it count as progress.
+        qint64 furthest = 0;
         qint64 sampled = 0;
     };
 
@@ -107,6 +114,11 @@ private:
     void complete(Row &row);
     void fail(Row &row, const QString &reason);
     void store(const Row &row);
+    // Why the job could not be saved, empty when it was.
+    QString save(const DownloadJob &job);
+    // A job left running whose partial file is gone and whose stored name holds the whole
+    // file: the worker stopped right after the rename.
+    static bool finished_before(const DownloadJob &job);
     void sample_speed();
     int row_of(const QString &id) const;
     void update_idle();

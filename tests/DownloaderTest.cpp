@@ -5,6 +5,7 @@
 #include "QueueWorkerEnd.h"
 #include "RandomBytes.h"
 #include "SilentPort.h"
+#include "Worker.h"
 #include "WorkerLock.h"
 
 #include <gtest/gtest.h>
@@ -104,13 +105,14 @@ protected:
     }
 
     // A job put in the queue without a caller starting a worker.
-    void add_job(const QString &url, const QString &file_name, const QString &into = QString())
+    DownloadJob add_job(const QString &url, const QString &file_name,
+                        const QString &into = QString())
     {
         DownloadJob job;
         job.url = url;
         job.folder = into.isEmpty() ? folder : into;
         job.file_name = file_name;
-        JobQueue(home).add(job);
+        return JobQueue(home).add(job);
     }
 
     void start_worker(QProcess &worker)
@@ -166,13 +168,21 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    QVector<LoggedRequest> requests_for(const QString &url) const
+    {
+        QVector<LoggedRequest> found;
+        for (const LoggedRequest &request : site->requests()) {
+            if (site->url(request.target) == url)
+                found.append(request);
+        }
+        return found;
+    }
+
     QStringList range_requests(const QString &url) const
     {
         QStringList ranges;
-        for (const LoggedRequest &request : site->requests()) {
-            if (site->url(request.target) == url)
-                ranges.append(QString::fromLatin1(request.header("Range")));
-        }
+        for (const LoggedRequest &request : requests_for(url))
+            ranges.append(QString::fromLatin1(request.header("Range")));
         return ranges;
     }
 
@@ -283,17 +293,30 @@ TEST_F(DownloaderTest, AnAnswerThatIsNoVideoFailsOnlyItsJob)
     const QByteArray good = random_bytes(70000, 5);
     add_job(site->url("/media/missing.mp4"), QStringLiteral("丢失.mp4"));
     add_job(site->url("/media/page.mp4"), QStringLiteral("网页.mp4"));
+    // Empty answers, told by their length, by the chunked encoding, and by the connection's
+    // close.
+    for (const auto framing :
+         {VideoFile::Framing::Length, VideoFile::Framing::Chunked, VideoFile::Framing::Closed}) {
+        VideoFile empty;
+        empty.framing = framing;
+        add_job(video(QStringLiteral("empty-%1.mp4").arg(static_cast<int>(framing)), empty),
+                QStringLiteral("空%1.mp4").arg(static_cast<int>(framing)));
+    }
     add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
 
     run_worker();
 
     const std::vector<DownloadJob> queued = jobs_in_order();
-    ASSERT_EQ(queued.size(), 3u);
+    ASSERT_EQ(queued.size(), 6u);
     EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
     EXPECT_EQ(queued[0].reason, QStringLiteral("服务器上没有这个视频（HTTP 404）"));
     EXPECT_EQ(queued[1].state, DownloadJob::State::Failed);
     EXPECT_EQ(queued[1].reason, QStringLiteral("服务器给的是一个网页，不是视频"));
-    EXPECT_EQ(queued[2].state, DownloadJob::State::Done);
+    for (size_t empty = 2; empty < 5; ++empty) {
+        EXPECT_EQ(queued[empty].state, DownloadJob::State::Failed) << empty;
+        EXPECT_EQ(queued[empty].reason, QStringLiteral("服务器给的视频是空的（0 字节）")) << empty;
+    }
+    EXPECT_EQ(queued[5].state, DownloadJob::State::Done);
     EXPECT_EQ(saved_files(), QStringList{QStringLiteral("好的.mp4")});
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/好的.mp4")), good);
     // Asking again would only get the same answer.
@@ -505,6 +528,233 @@ TEST_F(DownloaderTest, AFullDiskFailsTheJobThatMeetsItAndNoOther)
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/小.mp4")), small);
 }
 #endif
+
+TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
+{
+    using Validator = VideoFile::Validator;
+    // The first answer is cut here, and the file is replaced on the server before the resume.
+    constexpr int kept = 100 * 1024;
+    const QString resume = QStringLiteral("bytes=%1-").arg(kept);
+    struct Case {
+        const char *name;
+        Validator validator;
+        int new_size;
+        bool honours_if_range;
+        // What the tries after the cut asked for: the rest, or the whole file.
+        QStringList ranges_after_cut;
+    };
+    const Case cases[] = {
+        {"same length, ETag", Validator::ETag, 300 * 1024, true, {resume}},
+        {"longer, ETag", Validator::ETag, 400 * 1024, true, {resume}},
+        {"shorter, ETag", Validator::ETag, 200 * 1024, true, {resume}},
+        {"shorter than what was kept, ETag", Validator::ETag, 50 * 1024, true, {resume}},
+        {"same length, Last-Modified", Validator::LastModified, 300 * 1024, true, {resume}},
+        {"same length, no validator", Validator::None, 300 * 1024, true, {""}},
+        {"longer, no validator", Validator::None, 400 * 1024, true, {""}},
+        {"shorter, no validator", Validator::None, 200 * 1024, true, {""}},
+        // A server that answers the range whatever If-Range says: the answer itself shows the
+        // change (another ETag, another total, nothing past the end), and the file starts over.
+        {"same length, ETag, If-Range ignored", Validator::ETag, 300 * 1024, false, {resume, ""}},
+        {"longer, Last-Modified, If-Range ignored",
+         Validator::LastModified,
+         400 * 1024,
+         false,
+         {resume, ""}},
+        {"shorter than what was kept, ETag, If-Range ignored",
+         Validator::ETag,
+         50 * 1024,
+         false,
+         {resume, ""}},
+    };
+    QVector<VideoFile> replaced;
+    QVector<QByteArray> old_etags;
+    QStringList names;
+    for (const Case &c : cases) {
+        const auto seed = static_cast<quint32>(100 + names.size());
+        VideoFile old = video_file(random_bytes(300 * 1024, seed));
+        old.validator = c.validator;
+        old.honours_if_range = c.honours_if_range;
+        old.drop_at = kept;
+        VideoFile changed = old;
+        changed.bytes = random_bytes(c.new_size, seed + 100);
+        changed.drop_at.reset();
+        const QString target = QStringLiteral("/media/changed-%1.mp4").arg(names.size());
+        site->serve_changing_video(target, {old, changed});
+        replaced.append(changed);
+        old_etags.append(old.etag());
+        names.append(QStringLiteral("第%1课.mp4").arg(names.size() + 1));
+        add_job(site->url(target), names.back());
+    }
+
+    run_worker();
+
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(file_bytes(folder + '/' + names[i]), replaced[i].bytes);
+        const QString url = site->url(QStringLiteral("/media/changed-%1.mp4").arg(i));
+        EXPECT_EQ(range_requests(url), QStringList{""} + cases[i].ranges_after_cut);
+        for (const LoggedRequest &request : requests_for(url)) {
+            if (request.has_header("Range") && cases[i].validator == Validator::ETag) {
+                EXPECT_EQ(request.header("If-Range"), old_etags[i]);
+            }
+        }
+    }
+    names.sort();
+    EXPECT_EQ(saved_files(), names);
+}
+
+TEST_F(DownloaderTest, AFileIsCompleteOnlyWhenProvenWhole)
+{
+    const QByteArray bytes = random_bytes(300 * 1024, 30);
+    static constexpr qint64 cut = 100 * 1024;
+    struct Case {
+        const char *name;
+        std::function<void(VideoFile &)> misbehave;
+        QStringList ranges;
+    };
+    const Case cases[] = {
+        {"a 206 that ends early",
+         [](VideoFile &file) {
+             file.drop_at = cut;
+             file.longest_range = 96 * 1024;
+         },
+         {"", "bytes=102400-", "bytes=200704-", "bytes=299008-"}},
+        {"a 206 to a request without a range",
+         [](VideoFile &file) {
+             file.partial_without_range = true;
+             file.longest_range = 128 * 1024;
+         },
+         {"", "bytes=131072-", "bytes=262144-"}},
+        // The cut looks like the end: a range past it tells there is more.
+        {"no length, cut off",
+         [](VideoFile &file) {
+             file.framing = VideoFile::Framing::Closed;
+             file.drop_at = cut;
+         },
+         {"", "bytes=102400-"}},
+        {"no length, whole",
+         [](VideoFile &file) { file.framing = VideoFile::Framing::Closed; },
+         {"", "bytes=307200-"}},
+        {"chunked, cut off",
+         [](VideoFile &file) {
+             file.framing = VideoFile::Framing::Chunked;
+             file.drop_at = cut;
+         },
+         {"", "bytes=102400-"}},
+        {"chunked, whole",
+         [](VideoFile &file) { file.framing = VideoFile::Framing::Chunked; },
+         {""}},
+        // The bytes kept stay, and the next try asks again.
+        {"a 206 starting later than asked",
+         [](VideoFile &file) {
+             file.drop_at = cut;
+             file.later_start = 4096;
+         },
+         {"", "bytes=102400-", "bytes=102400-"}},
+    };
+    QStringList names;
+    for (const Case &c : cases) {
+        VideoFile file = video_file(bytes);
+        c.misbehave(file);
+        names.append(QStringLiteral("第%1课.mp4").arg(names.size() + 1));
+        add_job(video(QStringLiteral("%1.mp4").arg(names.size()), file), names.back());
+    }
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), static_cast<size_t>(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(queued[static_cast<size_t>(i)].state, DownloadJob::State::Done);
+        EXPECT_EQ(file_bytes(folder + '/' + names[i]), bytes);
+        EXPECT_EQ(range_requests(site->url(QStringLiteral("/media/%1.mp4").arg(i + 1))),
+                  cases[i].ranges);
+    }
+    names.sort();
+    EXPECT_EQ(saved_files(), names);
+}
+
+TEST_F(DownloaderTest, APartialFileThatIsAlreadyWholeIsCheckedNotFetchedAgain)
+{
+    const VideoFile file = video_file(random_bytes(200 * 1024, 40));
+    const QString url = video("whole.mp4", file);
+    // What a worker stopped between the last byte and the rename leaves behind.
+    DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    job.state = DownloadJob::State::Running;
+    job.validator = QString::fromLatin1(file.etag());
+    job.total_length = file.bytes.size();
+    JobQueue(home).save(job);
+    QFile partial(job.partial_path());
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(file.bytes);
+    partial.close();
+
+    run_worker();
+
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    const QVector<LoggedRequest> asked = requests_for(url);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].header("Range"), QByteArray("bytes=204800-"));
+    EXPECT_EQ(asked[0].header("If-Range"), file.etag());
+}
+
+TEST_F(DownloaderTest, AWorkerStoppedRightAfterTheRenameLeavesOneWholeFile)
+{
+    const QString name = QStringLiteral("第1课 春.mp4");
+    QFile existing(folder + '/' + name);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("another course's video");
+    existing.close();
+    const VideoFile file = video_file(random_bytes(150 * 1024, 50));
+    const QString url = video("1.mp4", file);
+    add_job(url, name);
+
+    QProcess halted;
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME"), QStringLiteral("1"));
+    start_worker(halted);
+    ASSERT_TRUE(halted.waitForFinished(process_wait_ms));
+    ASSERT_EQ(halted.exitCode(), Worker::halted_after_rename_status);
+    environment.remove(QStringLiteral("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME"));
+    const QString saved_as = QStringLiteral("第1课 春 (2).mp4");
+    ASSERT_EQ(jobs_in_order().at(0).state, DownloadJob::State::Running);
+    ASSERT_EQ(jobs_in_order().at(0).saved_as, saved_as);
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(queued[0].saved_as, saved_as);
+    QStringList expected_files = {name, saved_as};
+    expected_files.sort();
+    EXPECT_EQ(saved_files(), expected_files);
+    EXPECT_EQ(file_bytes(folder + '/' + saved_as), file.bytes);
+    EXPECT_EQ(file_bytes(folder + '/' + name), QByteArray("another course's video"));
+    EXPECT_EQ(requests_for(url).size(), 1);
+}
+
+TEST_F(DownloaderTest, NamesOfTheLongestKindArrive)
+{
+    // 78 Chinese characters and ".mp4", 238 bytes; and the longest name the program makes,
+    // 255 bytes.
+    const QString chinese = QString(78, QChar(0x8bfe)) + QStringLiteral(".mp4");
+    const QString longest = QString(83, QChar(0x8bfe)) + QStringLiteral("xx.mp4");
+    ASSERT_EQ(chinese.toUtf8().size(), 238);
+    ASSERT_EQ(longest.toUtf8().size(), 255);
+    const QByteArray first = random_bytes(40000, 60);
+    const QByteArray second = random_bytes(50000, 61);
+    add_job(video("1.mp4", video_file(first)), chinese);
+    add_job(video("2.mp4", video_file(second)), longest);
+
+    run_worker();
+
+    for (const DownloadJob &job : jobs_in_order())
+        EXPECT_EQ(job.state, DownloadJob::State::Done) << job.reason.toStdString();
+    EXPECT_EQ(file_bytes(folder + '/' + chinese), first);
+    EXPECT_EQ(file_bytes(folder + '/' + longest), second);
+}
 
 TEST_F(DownloaderTest, QueueFilesThatAreNoJobsAreSetAsideAndTheRestIsDownloaded)
 {

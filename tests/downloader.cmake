@@ -1,7 +1,8 @@
 # Quorlen's own downloader, run as the program it is, against video files of the course-site
-# double; its queue is read with the downloader's own library.
-quorlen_add_core_test(downloader_test DownloaderTest.cpp
-    LIBS quorlen_downloader_queue quorlen_site_double)
+# double; its queue is read with the downloader's own library. The rename's race, which no
+# server can bring about, is met through the free-name search's own hook.
+quorlen_add_core_test(downloader_test DownloaderTest.cpp FreeNameTest.cpp
+    LIBS quorlen_downloader_core quorlen_site_double)
 target_compile_definitions(downloader_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>"
     QUORLEN_DOWNLOADER_WORKER="$<TARGET_FILE:quorlen_downloader_worker>")

@@ -92,6 +92,10 @@ public:
     // Serves target as a video file, with or without ranges, dropping the connection
     // mid-file as often as asked.
     void serve_video(const QString &target, const VideoFile &video);
+    // Serves target as versions of a file: each version is served until it has dropped the
+    // connection as often as it asks (drop_times), and then the file is replaced by the
+    // next one, as on a server whose file changes while a client is away.
+    void serve_changing_video(const QString &target, const QVector<VideoFile> &versions);
     // Removes the answer, video and fault set for target; the catalog answers again.
     void clear_target(const QString &target);
 
