@@ -14,7 +14,7 @@
 class JobQueue {
 public:
     // A job's file holds a few hundred bytes; a larger one was not written by a caller.
-    static constexpr qint64 largest_job_file_bytes = 64 * 1024;
+    static constexpr qint64 largest_job_file_bytes = qint64{64} * 1024;
 
     explicit JobQueue(QString folder);
 

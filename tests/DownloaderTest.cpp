@@ -606,7 +606,7 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
 TEST_F(DownloaderTest, AFileIsCompleteOnlyWhenProvenWhole)
 {
     const QByteArray bytes = random_bytes(300 * 1024, 30);
-    static constexpr qint64 cut = 100 * 1024;
+    static constexpr qint64 cut = qint64{100} * 1024;
     struct Case {
         const char *name;
         std::function<void(VideoFile &)> misbehave;
