@@ -1,5 +1,9 @@
 #include "DownloadJob.h"
 
+#include "JobRules.h"
+
+#include <QDir>
+
 #include <stdexcept>
 
 namespace {
@@ -26,7 +30,7 @@ DownloadJob::State state_from_name(const QString &name)
         if (name == QLatin1String(state_name(state)))
             return state;
     }
-    throw std::runtime_error("unknown job state: " + name.toStdString());
+    throw std::invalid_argument(QStringLiteral("不认识的任务状态“%1”").arg(name).toStdString());
 }
 
 } // namespace
@@ -65,7 +69,12 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
     job.saved_as = json.value("saved_as").toString();
     job.validator = json.value("validator").toString();
     job.total_length = static_cast<qint64>(json.value("total_length").toDouble(-1));
-    if (job.url.isEmpty() || job.folder.isEmpty() || job.file_name.isEmpty())
-        throw std::runtime_error("a job without address, folder or file name");
+    check_job_url(job.url);
+    check_job_file_name(job.file_name);
+    if (!QDir::isAbsolutePath(job.folder))
+        throw std::invalid_argument(
+            QStringLiteral("保存的文件夹不是完整的路径：%1").arg(job.folder).toStdString());
+    if (!job.saved_as.isEmpty())
+        check_job_file_name(job.saved_as);
     return job;
 }

@@ -32,6 +32,7 @@ struct DownloadJob {
     QString target_path() const;
 
     QJsonObject to_json() const;
-    // Throws std::runtime_error when the object is not a job.
+    // Checks what it reads as the command line is checked: a queue file is input too. Throws
+    // std::invalid_argument with a message for the user when the object is not a job.
     static DownloadJob from_json(const QString &id, const QJsonObject &json);
 };

@@ -176,6 +176,7 @@ size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
     const auto value = [&line](int name_length) { return line.mid(name_length).trimmed(); };
     // Each answer of a redirect chain starts with its status line.
     if (line.startsWith("HTTP/")) {
+        transfer->got_answer_ = true;
         transfer->content_range_.clear();
         transfer->etag_.clear();
         transfer->last_modified_.clear();

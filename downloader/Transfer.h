@@ -61,6 +61,8 @@ public:
     // The partial file grew past what it held when the try began: a server that sends the
     // same beginning again and again, and drops the connection each time, makes none.
     bool made_progress() const { return received() > opened_with_; }
+    // The server answered this try (with any status): it could be reached.
+    bool got_answer() const { return got_answer_; }
 
     // Judges the try by how curl ended it, syncs a complete file to the disk and closes the
     // partial file.
@@ -92,6 +94,7 @@ private:
     qint64 offset_ = 0;
     qint64 written_ = 0;
     qint64 total_ = -1;
+    bool got_answer_ = false;
 
     // The answer's own header fields; each answer of a redirect chain starts them afresh.
     QByteArray content_range_;

@@ -32,6 +32,7 @@ LoggedRequest logged(const httplib::Request &request)
     entry.method = QByteArray::fromStdString(request.method);
     entry.target = QString::fromStdString(request.target);
     entry.client_port = request.remote_port;
+    entry.arrived = std::chrono::steady_clock::now();
     for (const auto &[name, value] : request.headers) {
         if (!is_added_by_server(name))
             entry.headers.append(

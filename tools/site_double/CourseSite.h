@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ struct LoggedRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     // The client's port: the requests of one connection share it.
     int client_port = 0;
+    // When the request came, on this process's steady clock.
+    std::chrono::steady_clock::time_point arrived;
 
     bool has_header(const QByteArray &name) const;
     // The first value of the field, the name compared without regard to case.
