@@ -88,7 +88,8 @@ TEST(OwnDownloaderTest, AnEndingWithoutWordsStillGivesAReason)
     const Case cases[] = {
         {QProcess::NormalExit, 0, {}, std::nullopt},
         {QProcess::NormalExit, 3, {}, QStringLiteral("自带下载器没有收下这个视频（退出代码 3）")},
-        {QProcess::CrashExit, 0, "自带下载器：半句", QStringLiteral("自带下载器意外退出，没有收下这个视频")},
+        {QProcess::CrashExit, 0, "自带下载器：半句",
+         QStringLiteral("自带下载器意外退出，没有收下这个视频")},
         {QProcess::NormalExit, 1, QByteArray(2000, 'x'),
          QStringLiteral("自带下载器没有收下这个视频：") + QString(400, 'x') + QStringLiteral("…")},
     };
