@@ -40,7 +40,7 @@ QString move_to_free_name(const QString &partial_path, const QString &folder,
 {
     constexpr int last_number = 999;
     for (int number = 1; number <= last_number; ++number) {
-        const QString name = number == 1 ? file_name : numbered(file_name, number);
+        QString name = number == 1 ? file_name : numbered(file_name, number);
         // Taken names are passed over here only to spare a try; the rename itself is what
         // never replaces.
         if (QFileInfo::exists(folder + '/' + name))
