@@ -1,5 +1,10 @@
 #include "DownloadJob.h"
 
+#include "JobRules.h"
+
+#include <QDir>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -26,14 +31,14 @@ DownloadJob::State state_from_name(const QString &name)
         if (name == QLatin1String(state_name(state)))
             return state;
     }
-    throw std::runtime_error("unknown job state: " + name.toStdString());
+    throw std::invalid_argument(QStringLiteral("不认识的任务状态“%1”").arg(name).toStdString());
 }
 
 } // namespace
 
 QString DownloadJob::partial_path() const
 {
-    return folder + '/' + file_name + '.' + id + QStringLiteral(".part");
+    return folder + '/' + id + QStringLiteral(".part");
 }
 
 QString DownloadJob::target_path() const
@@ -48,7 +53,9 @@ QJsonObject DownloadJob::to_json() const
             {"file_name", file_name},
             {"state", QLatin1String(state_name(state))},
             {"reason", reason},
-            {"saved_as", saved_as}};
+            {"saved_as", saved_as},
+            {"validator", validator},
+            {"total_length", total_length}};
 }
 
 DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
@@ -61,7 +68,18 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
     job.state = state_from_name(json.value("state").toString());
     job.reason = json.value("reason").toString();
     job.saved_as = json.value("saved_as").toString();
-    if (job.url.isEmpty() || job.folder.isEmpty() || job.file_name.isEmpty())
-        throw std::runtime_error("a job without address, folder or file name");
+    job.validator = json.value("validator").toString();
+    job.total_length = static_cast<qint64>(json.value("total_length").toDouble(-1));
+    check_job_url(job.url);
+    check_job_file_name(job.file_name);
+    if (!QDir::isAbsolutePath(job.folder))
+        throw std::invalid_argument(
+            QStringLiteral("保存的文件夹不是完整的路径：%1").arg(job.folder).toStdString());
+    if (!job.saved_as.isEmpty())
+        check_job_file_name(job.saved_as);
+    // The validator goes back to the server in a header line.
+    if (std::any_of(job.validator.begin(), job.validator.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        throw std::invalid_argument(QStringLiteral("文件的标记里有控制字符").toStdString());
     return job;
 }

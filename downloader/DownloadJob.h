@@ -17,14 +17,22 @@ struct DownloadJob {
     // Why a failed job failed, for the user.
     QString reason;
     // The name the finished file got: file_name, or a free name beside a file already there.
+    // Stored before the partial file is renamed to it, so that a worker stopped right after
+    // the rename finds the video there.
     QString saved_as;
+    // What the server's first answer said of the file, so that a resume continues only the
+    // same file: its strong ETag, or else its Last-Modified date (empty when it gave neither),
+    // and its whole length (-1 while unknown).
+    QString validator;
+    qint64 total_length = -1;
 
-    // The file being written, beside the target; one of its own per job, so that two jobs
-    // with one name never share it.
+    // The file being written, in the target's folder (a rename away from it); its name is the
+    // job's own, short whatever the target's name, so that it always fits the file system.
     QString partial_path() const;
     QString target_path() const;
 
     QJsonObject to_json() const;
-    // Throws std::runtime_error when the object is not a job.
+    // Checks what it reads as the command line is checked: a queue file is input too. Throws
+    // std::invalid_argument with a message for the user when the object is not a job.
     static DownloadJob from_json(const QString &id, const QJsonObject &json);
 };

@@ -7,8 +7,9 @@
 
 class Worker;
 
-// The worker's window: one row per job with its name and state, the totals, and what the
-// user can do: retry a failed job, open a job's folder, close once the queue is done.
+// The worker's window: one row per job with its name and state, the queue files set aside,
+// the totals, and what the user can do: retry one or all failed jobs, open a job's folder,
+// close once the queue is done.
 class DownloaderWindow : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ private:
     void show_totals();
     void update_buttons();
     void retry_selected();
+    void show_set_aside(const QString &note);
     void open_folder();
     int selected_row() const;
 
@@ -27,6 +29,8 @@ private:
     QTableWidget *table_;
     QLabel *totals_;
     QLabel *summary_;
+    QLabel *set_aside_;
     QPushButton *retry_;
+    QPushButton *retry_all_;
     QPushButton *open_folder_;
 };

@@ -1,8 +1,9 @@
 #include "IdmCommandLine.h"
 
+#include "JobRules.h"
+
 #include <QDir>
 #include <QSet>
-#include <QUrl>
 
 #include <stdexcept>
 
@@ -43,19 +44,10 @@ DownloadJob job_from_idm_arguments(const QStringList &arguments)
             *value = *++argument;
         }
     }
-    if (job.url.isEmpty())
-        refuse(QStringLiteral("没有下载地址：缺少 /d 网址。"));
-    const QUrl url(job.url);
-    if (!url.isValid()
-        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        refuse(QStringLiteral("下载地址不是 http 或 https 网址：%1").arg(job.url));
+    check_job_url(job.url);
     if (job.folder.isEmpty())
         refuse(QStringLiteral("没有保存的文件夹：缺少 /p 文件夹。"));
-    if (job.file_name.isEmpty())
-        refuse(QStringLiteral("没有文件名：缺少 /f 文件名。"));
-    if (job.file_name.contains(QLatin1Char('/')) || job.file_name.contains(QLatin1Char('\\'))
-        || job.file_name == QLatin1String(".") || job.file_name == QLatin1String(".."))
-        refuse(QStringLiteral("文件名里不能有文件夹：%1").arg(job.file_name));
+    check_job_file_name(job.file_name);
     job.folder = QDir::cleanPath(QDir(job.folder).absolutePath());
     return job;
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -14,6 +15,8 @@
 namespace {
 
 const QString job_suffix = QStringLiteral(".job");
+// What new_job_id makes.
+const QRegularExpression job_id_pattern(QStringLiteral("^[0-9]{13}-[0-9]{4}-[0-9a-f]{8}$"));
 
 // Milliseconds since the epoch, zero-padded, and a count of this process's jobs sort the ids
 // in the order the jobs came; the random part keeps two callers in the same millisecond
@@ -89,17 +92,33 @@ QStringList JobQueue::job_ids() const
     return ids;
 }
 
-std::optional<DownloadJob> JobQueue::load(const QString &id) const
+DownloadJob JobQueue::read(const QString &id) const
 {
+    if (!job_id_pattern.match(id).hasMatch())
+        throw std::invalid_argument(QStringLiteral("文件名不是下载器起的名字").toStdString());
     QFile file(job_path(id));
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        throw std::runtime_error(file.errorString().toStdString());
+    if (file.size() > largest_job_file_bytes)
+        throw std::invalid_argument(
+            QStringLiteral("文件太大（%1 字节）").arg(file.size()).toStdString());
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(largest_job_file_bytes));
     if (!document.isObject())
-        return std::nullopt;
+        throw std::invalid_argument(QStringLiteral("内容不是下载任务").toStdString());
+    return DownloadJob::from_json(id, document.object());
+}
+
+std::optional<DownloadJob> JobQueue::load(const QString &id) const
+{
     try {
-        return DownloadJob::from_json(id, document.object());
-    } catch (const std::runtime_error &) {
+        return read(id);
+    } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+QString JobQueue::set_aside(const QString &id) const
+{
+    const QString aside = id + job_suffix + QStringLiteral(".bad");
+    return QFile::rename(job_path(id), folder_ + '/' + aside) ? aside : QString();
 }

@@ -13,6 +13,9 @@
 // crash or a power cut never leave a job half-written.
 class JobQueue {
 public:
+    // A job's file holds a few hundred bytes; a larger one was not written by a caller.
+    static constexpr qint64 largest_job_file_bytes = qint64{64} * 1024;
+
     explicit JobQueue(QString folder);
 
     // QUORLEN_DOWNLOADER_HOME when set (the tests keep their queues apart with it), else the
@@ -32,8 +35,15 @@ public:
 
     // Every job id, oldest first.
     QStringList job_ids() const;
+    // Reads the job's file, checked as the command line is checked. Throws
+    // std::invalid_argument with a message for the user when the file is no job (too large
+    // to be one, or not what a caller writes), std::runtime_error when it cannot be opened.
+    DownloadJob read(const QString &id) const;
     // The job, or nothing when its file cannot be read as one.
     std::optional<DownloadJob> load(const QString &id) const;
+    // Moves a file that is no job out of the way, so that nobody reads it again, and returns
+    // its new name; empty when it cannot be moved.
+    QString set_aside(const QString &id) const;
 
 private:
     QString job_path(const QString &id) const;

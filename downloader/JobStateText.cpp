@@ -20,7 +20,8 @@ QString job_state_text(const Worker::Row &row)
 {
     switch (row.job.state) {
     case DownloadJob::State::Waiting:
-        return QStringLiteral("等待");
+        return row.retry_note.isEmpty() ? QStringLiteral("等待")
+                                        : QStringLiteral("等待：%1").arg(row.retry_note);
     case DownloadJob::State::Running: {
         if (!row.retry_note.isEmpty())
             return QStringLiteral("下载中：%1").arg(row.retry_note);

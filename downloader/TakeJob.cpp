@@ -26,7 +26,7 @@ QString worker_program()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/" QUORLEN_DOWNLOADER_WORKER);
 }
 
-bool ensure_worker(const QString &queue_folder)
+bool ensure_worker(const QString &queue_folder, const QString &program)
 {
     if (worker_is_running(queue_folder))
         return true;
@@ -34,7 +34,7 @@ bool ensure_worker(const QString &queue_folder)
     if (qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_HEADLESS") == 1)
         arguments.append(QStringLiteral("--headless"));
     QProcess worker;
-    worker.setProgram(worker_program());
+    worker.setProgram(program);
     worker.setArguments(arguments);
     // The worker outlives its caller and has nothing to say on a console: it must not hold
     // on to the caller's output, which whoever started the caller may be reading to its end.

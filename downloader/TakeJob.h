@@ -12,4 +12,4 @@ QString worker_program();
 
 // Starts a worker for the queue, detached, unless one is working on it; whether it shows its
 // window follows QUORLEN_DOWNLOADER_HEADLESS. False when it cannot be started.
-bool ensure_worker(const QString &queue_folder);
+bool ensure_worker(const QString &queue_folder, const QString &program = worker_program());

@@ -1,9 +1,12 @@
 #include "Transfer.h"
 
+#include "CrashSafeFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -11,16 +14,54 @@ namespace {
 // Curl's own buffer: large pieces mean few calls per megabyte on a fast line.
 constexpr long receive_buffer_bytes = 256L * 1024;
 
-// "bytes 100-999/1000" gives 100; -1 when it is not such a range.
-qint64 range_start(const QByteArray &content_range)
+// A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a
+// 416, "bytes */1000" (no range).
+struct ContentRange {
+    qint64 start = -1;
+    qint64 total = -1;
+};
+
+std::optional<ContentRange> content_range(const QByteArray &field)
 {
-    const QByteArray value = content_range.trimmed();
-    if (!value.startsWith("bytes "))
-        return -1;
-    const int dash = value.indexOf('-');
-    bool ok = false;
-    const qint64 start = value.mid(6, dash - 6).trimmed().toLongLong(&ok);
-    return ok && dash > 6 ? start : -1;
+    const QByteArray value = field.trimmed();
+    const int slash = value.indexOf('/');
+    if (!value.startsWith("bytes ") || slash < 0)
+        return std::nullopt;
+    ContentRange range;
+    bool ok = true;
+    const QByteArray total = value.mid(slash + 1).trimmed();
+    if (total != "*")
+        range.total = total.toLongLong(&ok);
+    const QByteArray span = value.mid(6, slash - 6).trimmed();
+    if (!ok || range.total < -1)
+        return std::nullopt;
+    if (span == "*")
+        return range;
+    const int dash = span.indexOf('-');
+    range.start = span.left(dash).toLongLong(&ok);
+    if (dash <= 0 || !ok || range.start < 0)
+        return std::nullopt;
+    return range;
+}
+
+// What tells one version of a file from another: a strong ETag, or else the Last-Modified
+// date. A weak ETag ("W/...") may stay the same while the bytes change, so it is no use for
+// a range.
+QString validator_of(const QByteArray &etag, const QByteArray &last_modified)
+{
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return QString::fromLatin1(etag);
+    return QString::fromLatin1(last_modified);
+}
+
+QString empty_file_reason()
+{
+    return QStringLiteral("服务器给的视频是空的（0 字节）");
+}
+
+QString mismatch_reason()
+{
+    return QStringLiteral("服务器给的片段对不上");
 }
 
 QString status_reason(long status)
@@ -63,9 +104,10 @@ bool network_failure(CURLcode result)
 
 } // namespace
 
-Transfer::Transfer(const DownloadJob &job)
-    : easy_(nullptr, curl_easy_cleanup), url_(QUrl(job.url).toEncoded()),
-      partial_(job.partial_path())
+Transfer::Transfer(const DownloadJob &job, Identified identified)
+    : easy_(nullptr, curl_easy_cleanup), identified_(std::move(identified)),
+      url_(QUrl(job.url).toEncoded()), headers_(nullptr, curl_slist_free_all),
+      partial_(job.partial_path()), kept_validator_(job.validator), kept_total_(job.total_length)
 {
     if (!QDir().mkpath(job.folder))
         throw std::runtime_error(QStringLiteral("无法建立文件夹 %1（没有写入权限，或磁盘有问题）")
@@ -76,8 +118,21 @@ Transfer::Transfer(const DownloadJob &job)
         throw std::runtime_error(QStringLiteral("无法在文件夹 %1 里写入文件：%2")
                                      .arg(job.folder, partial_.errorString())
                                      .toStdString());
-    offset_ = partial_.size();
-    opened_with_ = offset_;
+    opened_with_ = partial_.size();
+    offset_ = opened_with_;
+    // Bytes of a known length are resumed only with a validator that makes the server send
+    // the rest of the same file or the whole new one (as browsers do). Without a length, a
+    // range past the end is also how the file is proven whole; an answer with bytes to such
+    // a range is kept only with a validator.
+    const bool resumable =
+        kept_total_ < 0 || (!kept_validator_.isEmpty() && offset_ <= kept_total_);
+    if (offset_ > 0 && !resumable) {
+        if (!partial_.resize(0))
+            throw std::runtime_error(QStringLiteral("无法在文件夹 %1 里写入文件：%2")
+                                         .arg(job.folder, partial_.errorString())
+                                         .toStdString());
+        offset_ = 0;
+    }
     partial_.seek(offset_);
 
     easy_.reset(curl_easy_init());
@@ -89,7 +144,6 @@ Transfer::Transfer(const DownloadJob &job)
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
     // A server that sends nothing for half a minute has lost the connection.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -106,6 +160,11 @@ Transfer::Transfer(const DownloadJob &job)
     if (offset_ > 0) {
         range_ = QByteArray::number(offset_) + '-';
         curl_easy_setopt(easy, CURLOPT_RANGE, range_.constData());
+        if (!kept_validator_.isEmpty()) {
+            if_range_ = "If-Range: " + kept_validator_.toLatin1();
+            headers_.reset(curl_slist_append(nullptr, if_range_.constData()));
+            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+        }
     }
 }
 
@@ -113,22 +172,34 @@ size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
 {
     auto *transfer = static_cast<Transfer *>(self);
     const QByteArray line(data, static_cast<int>(size * count));
+    const QByteArray lower = line.toLower();
+    const auto value = [&line](int name_length) { return line.mid(name_length).trimmed(); };
     // Each answer of a redirect chain starts with its status line.
-    if (line.startsWith("HTTP/"))
+    if (line.startsWith("HTTP/")) {
+        transfer->got_answer_ = true;
         transfer->content_range_.clear();
-    else if (line.toLower().startsWith("content-range:"))
-        transfer->content_range_ = line.mid(14);
+        transfer->etag_.clear();
+        transfer->last_modified_.clear();
+        transfer->chunked_ = false;
+    } else if (lower.startsWith("content-range:")) {
+        transfer->content_range_ = value(14);
+    } else if (lower.startsWith("etag:")) {
+        transfer->etag_ = value(5);
+    } else if (lower.startsWith("last-modified:")) {
+        transfer->last_modified_ = value(14);
+    } else if (lower.startsWith("transfer-encoding:")) {
+        transfer->chunked_ = lower.contains("chunked");
+    }
     return size * count;
 }
 
 size_t Transfer::on_body(char *data, size_t size, size_t count, void *self)
 {
     auto *transfer = static_cast<Transfer *>(self);
-    if (!transfer->answer_checked_) {
-        transfer->answer_checked_ = true;
-        if (!transfer->accept_answer())
-            return 0;
-    }
+    if (!transfer->answer_judged_)
+        transfer->judge_answer();
+    if (transfer->verdict_)
+        return 0;
     const qint64 length = static_cast<qint64>(size) * static_cast<qint64>(count);
     if (transfer->partial_.write(data, length) != length) {
         transfer->write_failed_ = true;
@@ -138,43 +209,117 @@ size_t Transfer::on_body(char *data, size_t size, size_t count, void *self)
     return size * count;
 }
 
-bool Transfer::accept_answer()
+void Transfer::judge_answer()
 {
+    using Kind = Outcome::Kind;
+    answer_judged_ = true;
     CURL *easy = easy_.get();
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const std::optional<ContentRange> range = content_range(content_range_);
+
+    if (status == 416) {
+        // Nothing lies past the partial file's end: it is whole when the server's file is
+        // as long as it, and the same file.
+        if (offset_ > 0 && range && range->total == offset_
+            && (kept_total_ < 0 || kept_total_ == offset_)) {
+            total_ = offset_;
+            verdict_ = Outcome{Kind::Complete, {}};
+        } else {
+            start_over(QStringLiteral("服务器上的文件变了，从头下载"));
+        }
+        return;
+    }
+    if (status != 200 && status != 206) {
+        verdict_ = Outcome{worth_another_try(status) ? Kind::TryAgain : Kind::Failed,
+                           status_reason(status)};
+        return;
+    }
     const char *type = nullptr;
     curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
     const QByteArray content_type = QByteArray(type ? type : "").trimmed().toLower();
     if (content_type.startsWith("text/") || content_type.contains("json")
         || content_type.contains("xml")) {
-        refusal_ = content_type.contains("html")
-            ? QStringLiteral("服务器给的是一个网页，不是视频")
-            : QStringLiteral("服务器给的不是视频（%1）").arg(QString::fromLatin1(content_type));
-        return false;
+        verdict_ =
+            Outcome{Kind::Failed,
+                    content_type.contains("html") ? QStringLiteral("服务器给的是一个网页，不是视频")
+                                                  : QStringLiteral("服务器给的不是视频（%1）")
+                                                        .arg(QString::fromLatin1(content_type))};
+        return;
     }
+    const QString validator = validator_of(etag_, last_modified_);
 
-    qint64 start = 0;
-    if (status == 206) {
-        start = range_start(content_range_);
-        if (start < 0 || start > offset_) {
-            refusal_ = QStringLiteral("服务器给的片段对不上");
-            return false;
-        }
+    if (status == 200) {
+        curl_off_t length = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length == 0)
+            verdict_ = Outcome{Kind::Failed, empty_file_reason()};
+        else
+            keep_from(0, validator, length);
+        return;
     }
-    // A whole file (200), or a range from earlier than asked: drop what the partial file
-    // held beyond where this answer starts.
-    if (start != offset_) {
-        if (!partial_.resize(start) || !partial_.seek(start)) {
+    // A 206 continues the partial file only where it ends and only as the same file; one
+    // for a partial file with nothing in it starts the file.
+    if (!range || range->start < 0) {
+        verdict_ = Outcome{Kind::TryAgain, mismatch_reason()};
+        return;
+    }
+    if (offset_ == 0) {
+        if (range->start == 0)
+            keep_from(0, validator, range->total);
+        else
+            verdict_ = Outcome{Kind::TryAgain, mismatch_reason()};
+        return;
+    }
+    const bool same_file = !kept_validator_.isEmpty()
+        && (validator.isEmpty() || validator == kept_validator_)
+        && (kept_total_ < 0 || range->total == kept_total_);
+    if (!same_file)
+        start_over(QStringLiteral("服务器上的文件变了，从头下载"));
+    // The same file from elsewhere than asked: the bytes kept are good, and the next try asks
+    // again.
+    else if (range->start != offset_)
+        verdict_ = Outcome{Kind::TryAgain, mismatch_reason()};
+    else
+        keep_from(offset_, kept_validator_, range->total);
+}
+
+void Transfer::start_over(const QString &reason)
+{
+    if (!partial_.resize(0) || !partial_.seek(0))
+        write_failed_ = true;
+    offset_ = 0;
+    total_ = -1;
+    if (kept_total_ >= 0 || !kept_validator_.isEmpty()) {
+        kept_validator_.clear();
+        kept_total_ = -1;
+        identified_({}, -1);
+    }
+    verdict_ = Outcome{Outcome::Kind::TryAgain, reason};
+}
+
+void Transfer::keep_from(qint64 offset, const QString &validator, qint64 total)
+{
+    // Old bytes go before the new file's validator is kept: a crash between the two steps
+    // leaves an empty partial file, never old bytes under a new validator.
+    if (offset != offset_) {
+        if (!partial_.resize(offset) || !partial_.seek(offset)) {
             write_failed_ = true;
-            return false;
+            verdict_ = Outcome{Outcome::Kind::Failed, {}};
+            return;
         }
-        offset_ = start;
+        offset_ = offset;
     }
-    curl_off_t length = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    expected_ = length >= 0 ? offset_ + length : -1;
-    return true;
+    if (validator != kept_validator_ || total != kept_total_) {
+        const QString refusal = identified_(validator, total);
+        if (!refusal.isEmpty()) {
+            verdict_ = Outcome{Outcome::Kind::Failed, refusal};
+            return;
+        }
+        kept_validator_ = validator;
+        kept_total_ = total;
+    }
+    total_ = total;
 }
 
 Transfer::Outcome Transfer::finish(const TransferEnd &end)
@@ -182,14 +327,20 @@ Transfer::Outcome Transfer::finish(const TransferEnd &end)
     using Kind = Outcome::Kind;
     const bool flushed = partial_.flush();
     const QString write_error = partial_.errorString();
-    const qint64 size = partial_.size();
+    Outcome outcome = judge_end(end, partial_.size());
+    if (write_failed_ || !flushed || (outcome.kind == Kind::Complete && !sync_to_disk(partial_)))
+        outcome = {Kind::Failed,
+                   QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
+                       .arg(write_failed_ || !flushed ? write_error : partial_.errorString())};
     partial_.close();
+    return outcome;
+}
 
-    if (write_failed_ || !flushed)
-        return {Kind::Failed,
-                QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1").arg(write_error)};
-    if (!refusal_.isEmpty())
-        return {Kind::Failed, refusal_};
+Transfer::Outcome Transfer::judge_end(const TransferEnd &end, qint64 size)
+{
+    using Kind = Outcome::Kind;
+    if (write_failed_)
+        return {Kind::Failed, {}};
     // The network functions themselves failed (short of memory, most likely): another try
     // goes on from the partial file.
     if (end.multi_failure)
@@ -197,26 +348,35 @@ Transfer::Outcome Transfer::finish(const TransferEnd &end)
                 QStringLiteral("网络功能出错：%1")
                     .arg(QString::fromUtf8(curl_multi_strerror(*end.multi_failure)))};
     const CURLcode result = end.result;
-    if (result == CURLE_HTTP_RETURNED_ERROR) {
-        long status = 0;
-        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-        // The partial file already holds the whole file, or more than the server has now.
-        if (status == 416 && offset_ > 0) {
-            QFile::remove(partial_.fileName());
-            return {Kind::TryAgain, QStringLiteral("服务器上的文件变了，从头下载")};
-        }
-        return {worth_another_try(status) ? Kind::TryAgain : Kind::Failed, status_reason(status)};
-    }
+    // An answer without a body is judged once it is all in.
+    if (!answer_judged_ && result == CURLE_OK)
+        judge_answer();
+    if (verdict_)
+        return *verdict_;
     const QString detail = curl_detail_[0] != '\0' ? QString::fromLocal8Bit(curl_detail_)
                                                    : QString::fromUtf8(curl_easy_strerror(result));
     if (network_failure(result))
         return {Kind::TryAgain, QStringLiteral("网络中断：%1").arg(detail)};
     if (result != CURLE_OK)
         return {Kind::Failed, detail};
-    if (expected_ >= 0 && size != expected_)
-        return {Kind::TryAgain,
-                QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节")
-                    .arg(size)
-                    .arg(expected_)};
-    return {Kind::Complete, {}};
+
+    const Kind go_on = made_progress() ? Kind::Continue : Kind::TryAgain;
+    if (total_ >= 0) {
+        if (size == total_)
+            return {Kind::Complete, {}};
+        if (size < total_)
+            return {go_on,
+                    QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节")
+                        .arg(size)
+                        .arg(total_)};
+        start_over(QStringLiteral("服务器发来的比它说的多，从头下载"));
+        return *verdict_;
+    }
+    if (size == 0)
+        return {Kind::Failed, empty_file_reason()};
+    // The chunked encoding's last chunk ends the file; an answer that just stops may have
+    // been cut off, and a range past its end tells.
+    if (chunked_)
+        return {Kind::Complete, {}};
+    return {go_on, QStringLiteral("服务器没有说明文件多长，正在确认文件完整")};
 }

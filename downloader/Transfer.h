@@ -9,18 +9,29 @@
 
 #include <curl/curl.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // One try at downloading a job's video into its partial file. The partial file is kept
-// between tries, also across crashes: a try asks for the rest of it with a Range request,
-// and starts it over when the server answers with the whole file.
+// between tries, also across crashes, together with what the server said of the file (the
+// job's validator and total length): a try asks for the rest with a Range request that holds
+// only while the file is the same (If-Range), and keeps an answer only when it continues that
+// file exactly; anything else starts the partial file over. A file is complete only when it
+// holds the whole length the server stated, or, without a length, when the transfer ended as
+// the protocol ends it (chunked encoding's last chunk) or a range past its end confirms that
+// there is nothing more.
 class Transfer {
 public:
     struct Outcome {
         enum class Kind {
-            // Every byte the server announced is in the partial file.
+            // The partial file holds the whole file.
             Complete,
-            // The network failed; another try can go on from the partial file.
+            // This try got further, and the file is not yet proven whole: the next try goes
+            // on at once.
+            Continue,
+            // The network failed, or the server sent what cannot be kept; another try can go
+            // on from the partial file.
             TryAgain,
             // Another try would fail the same way; reason says why.
             Failed,
@@ -29,43 +40,71 @@ public:
         QString reason;
     };
 
+    // Called when an answer says what file it is, before a byte of it is kept, with the
+    // validator and total length to keep with the job (empty and -1 when the partial file
+    // starts over). Answers why they could not be kept, empty when they were: an answer whose
+    // file cannot be remembered is not kept either.
+    using Identified = std::function<QString(const QString &validator, qint64 total_length)>;
+
     // Opens (or creates) the job's partial file and prepares the request, to be run on a
     // CurlMulti (which has set libcurl up). Throws std::runtime_error with a message for the
     // user when the file cannot be written.
-    explicit Transfer(const DownloadJob &job);
+    Transfer(const DownloadJob &job, Identified identified);
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
 
     CURL *handle() const { return easy_.get(); }
     // Bytes in the partial file so far.
     qint64 received() const { return offset_ + written_; }
-    // The whole file's length as the server announced it; -1 before the answer or without.
-    qint64 expected() const { return expected_; }
-    // The partial file grew: a server that sends the same beginning again and again, and
-    // drops the connection each time, makes none.
+    // The whole file's length as the server stated it; -1 while unknown.
+    qint64 expected() const { return total_; }
+    // The partial file grew past what it held when the try began: a server that sends the
+    // same beginning again and again, and drops the connection each time, makes none.
     bool made_progress() const { return received() > opened_with_; }
+    // The server answered this try (with any status): it could be reached.
+    bool got_answer() const { return got_answer_; }
 
-    // Judges the try by how curl ended it and closes the partial file.
+    // Judges the try by how curl ended it, syncs a complete file to the disk and closes the
+    // partial file.
     Outcome finish(const TransferEnd &end);
 
 private:
     static size_t on_header(char *data, size_t size, size_t count, void *self);
     static size_t on_body(char *data, size_t size, size_t count, void *self);
-    // Checks the answer before its first byte is kept; false stops the transfer.
-    bool accept_answer();
+    // Decides, once the answer's headers are in, whether its body is kept and from where; a
+    // verdict stops the transfer.
+    void judge_answer();
+    // The file as the server has it now is not the one in the partial file.
+    void start_over(const QString &reason);
+    // Keeps the body from offset on, with the file's validator and total length.
+    void keep_from(qint64 offset, const QString &validator, qint64 total);
+    Outcome judge_end(const TransferEnd &end, qint64 size);
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy_;
+    Identified identified_;
     QByteArray url_;
     QByteArray range_;
+    QByteArray if_range_;
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_;
     QFile partial_;
+    // What the job kept of the file.
+    QString kept_validator_;
+    qint64 kept_total_ = -1;
     qint64 opened_with_ = 0;
     qint64 offset_ = 0;
     qint64 written_ = 0;
-    qint64 expected_ = -1;
-    bool answer_checked_ = false;
+    qint64 total_ = -1;
+    bool got_answer_ = false;
+
+    // The answer's own header fields; each answer of a redirect chain starts them afresh.
     QByteArray content_range_;
-    // Why this try stopped on our side: an answer that is no video, a write that failed.
-    QString refusal_;
+    QByteArray etag_;
+    QByteArray last_modified_;
+    bool chunked_ = false;
+
+    bool answer_judged_ = false;
+    // The answer settled the try before its body: how it ends.
+    std::optional<Outcome> verdict_;
     bool write_failed_ = false;
     char curl_detail_[CURL_ERROR_SIZE] = {};
 };

@@ -3,32 +3,49 @@
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 #include "JobQueue.h"
-#include "RetryPolicy.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QVector>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 class Transfer;
 
 // Works through the queue in order, a few transfers at a time, and keeps each job's file in
 // the queue up to date, so that whatever stops the worker, the next one goes on from there.
+//
+// A network failure never fails a job: it is tried again after a pause that grows with each
+// failure in a row. While a server cannot be reached at all, one job (the probe) tries it on
+// that schedule and the other jobs for it wait; the first answer from the server, to any job,
+// lets them all go on.
 class Worker : public QObject {
     Q_OBJECT
 public:
     struct Options {
         int parallel_transfers = 2;
-        // Pauses before the tries after a network failure; a try that got bytes starts the
-        // count again.
-        RetryPolicy retries;
+        // The pauses before the tries after network failures in a row; the last one repeats
+        // for as long as the failures go on. A try that got bytes starts the count again.
+        std::vector<std::chrono::milliseconds> retry_pauses{
+            std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(10),
+            std::chrono::seconds(30), std::chrono::minutes(1)};
         // How often the queue folder is read for new jobs.
         std::chrono::milliseconds scan_interval{300};
+        // How long no new job may come before the downloads count as all done: Quorlen hands
+        // its courses over one by one, with a page or two to read between two of them.
+        std::chrono::milliseconds settle_time{std::chrono::seconds(5)};
+        // Ends the process (exit status halted_after_rename_status) the moment the first
+        // finished file has its name, before its job says so: the worst moment for a crash,
+        // where the tests stop a worker.
+        bool halt_after_rename = false;
     };
+    static constexpr int halted_after_rename_status = 86;
 
     // What the window shows of a job.
     struct Row {
@@ -37,7 +54,8 @@ public:
         qint64 expected = -1;
         // Bytes per second over the last second.
         double speed = 0;
-        // Why a running job is waiting to try again, empty otherwise.
+        // Why the job waits: for its next try, or for its server to be reachable again;
+        // empty otherwise.
         QString retry_note;
     };
 
@@ -49,35 +67,62 @@ public:
     void start();
     // Puts a failed job back in the queue.
     void retry(int row);
+    // Puts every failed job back in the queue.
+    void retry_all();
 
     const QVector<Row> &rows() const { return rows_; }
     // Nothing waiting and nothing running.
     bool idle() const;
+    // Idle, and no new job for the settle time: what Quorlen handed over is all there.
+    bool settled() const { return idle_ && quiet_; }
+    // The servers ("host:port") that cannot be reached now.
+    QStringList unreachable_servers() const;
+    // The queue's job files this worker has read, the ones it set aside included.
+    const QSet<QString> &seen_job_ids() const { return known_; }
+    // One line for each queue file that was not a job and was set aside.
+    const QStringList &set_aside_notes() const { return set_aside_notes_; }
 
 signals:
     void row_added(int row);
     void row_changed(int row);
     // Emitted whenever idle() changes.
     void idle_changed(bool idle);
+    // Emitted whenever settled() or unreachable_servers() changes.
+    void outlook_changed();
+    void job_file_set_aside(const QString &note);
 
 private:
     struct Active {
+        // Null while the job waits for its next try.
         std::unique_ptr<Transfer> transfer;
         int failed_tries = 0;
-        bool waiting_to_retry = false;
+        // The most the partial file has held: only bytes past it count as progress.
+        qint64 furthest = 0;
         qint64 sampled = 0;
     };
 
     void scan();
+    // A job handed over again for the same address and name as a job already listed:
+    // false when the listed job takes it up.
+    bool merge_into_listed(const DownloadJob &job);
     void schedule();
+    int transfers_running() const;
+    bool waits_for_network(const Row &row) const;
     void begin(const QString &id);
     void finished(const QString &id, const TransferEnd &end);
+    void try_again(Row &row, Active &active, const QString &reason, bool server_answered);
     void complete(Row &row);
     void fail(Row &row, const QString &reason);
     void store(const Row &row);
+    // Why the job could not be saved, empty when it was.
+    QString save(const DownloadJob &job);
+    // A job left running whose partial file is gone and whose stored name holds the whole
+    // file: the worker stopped right after the rename.
+    static bool finished_before(const DownloadJob &job);
     void sample_speed();
     int row_of(const QString &id) const;
     void update_idle();
+    void set_reachable(const QString &server);
 
     JobQueue queue_;
     Options options_;
@@ -85,8 +130,13 @@ private:
     QVector<Row> rows_;
     QSet<QString> known_;
     std::map<QString, Active> active_;
+    // Each unreachable server and the job that probes it.
+    std::map<QString, QString> probes_;
+    QStringList set_aside_notes_;
     QTimer scan_timer_;
     QTimer speed_timer_;
+    QTimer settle_timer_;
     QElapsedTimer since_sample_;
     bool idle_ = true;
+    bool quiet_ = false;
 };

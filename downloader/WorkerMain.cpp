@@ -2,9 +2,15 @@
 // IDMan.exe beside it starts it, detached. With "--headless" it shows no window and ends
 // when the queue is done (the tests run it so).
 //
-// Environment: QUORLEN_DOWNLOADER_HOME, the queue's folder.
+// Environment: QUORLEN_DOWNLOADER_HOME, the queue's folder; QUORLEN_DOWNLOADER_RETRY_PAUSES_MS,
+// the pauses before the tries after network failures in a row, in milliseconds separated by
+// commas (such as "200,400,800"; the last repeats), so that the tests need not wait minutes;
+// QUORLEN_DOWNLOADER_HALT_AFTER_RENAME=1 ends the worker right after the first finished file
+// has its name (the tests' crash).
 #include "DownloaderWindow.h"
 #include "JobQueue.h"
+#include "QueueHandover.h"
+#include "TakeJob.h"
 #include "Worker.h"
 #include "WorkerLock.h"
 
@@ -15,6 +21,26 @@
 #include <memory>
 
 namespace {
+
+Worker::Options worker_options()
+{
+    Worker::Options options;
+    options.halt_after_rename =
+        qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME") == 1;
+    const QString pauses = qEnvironmentVariable("QUORLEN_DOWNLOADER_RETRY_PAUSES_MS");
+    if (pauses.isEmpty())
+        return options;
+    std::vector<std::chrono::milliseconds> chosen;
+    for (const QString &pause : pauses.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int milliseconds = pause.trimmed().toInt(&ok);
+        if (!ok || milliseconds < 0)
+            return options;
+        chosen.emplace_back(milliseconds);
+    }
+    options.retry_pauses = chosen;
+    return options;
+}
 
 bool has_unfinished_jobs(const JobQueue &queue)
 {
@@ -33,7 +59,7 @@ bool has_unfinished_jobs(const JobQueue &queue)
 int work_headless(const JobQueue &queue, WorkerLock &lock)
 {
     do {
-        Worker worker(queue, Worker::Options{});
+        Worker worker(queue, worker_options());
         QObject::connect(&worker, &Worker::idle_changed, QCoreApplication::instance(),
                          [](bool idle) {
                              if (idle)
@@ -47,13 +73,22 @@ int work_headless(const JobQueue &queue, WorkerLock &lock)
     return 0;
 }
 
-int work_in_window(const JobQueue &queue)
+// Closing the window stops the worker. A job that came while it was closing is not left for
+// the next hand-off: the queue is handed over to a next worker.
+int work_in_window(const JobQueue &queue, WorkerLock &lock)
 {
-    Worker worker(queue, Worker::Options{});
-    DownloaderWindow window(worker);
-    window.show();
-    worker.start();
-    return QApplication::exec();
+    int status = 0;
+    QSet<QString> seen;
+    {
+        Worker worker(queue, worker_options());
+        DownloaderWindow window(worker);
+        window.show();
+        worker.start();
+        status = QApplication::exec();
+        seen = worker.seen_job_ids();
+    }
+    hand_over_queue(lock, queue, seen, worker_program());
+    return status;
 }
 
 int work(int argc, char **argv, bool headless)
@@ -76,7 +111,7 @@ int work(int argc, char **argv, bool headless)
     // Another worker has the queue in hand.
     if (!lock.try_take())
         return 0;
-    return headless ? work_headless(queue, lock) : work_in_window(queue);
+    return headless ? work_headless(queue, lock) : work_in_window(queue, lock);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Eventually.h"
 #include "JobQueue.h"
 #include "QStringPrinter.h"
+#include "QueueWorkerEnd.h"
 #include "RandomBytes.h"
 #include "RunFixture.h"
 #include "WorkerLock.h"
@@ -27,7 +28,7 @@ protected:
     ~DownloaderRunTest() override
     {
         // The detached worker must be gone before its queue folder is.
-        eventually([this] { return !worker_is_running(queue_folder.path()); });
+        EXPECT_TRUE(worker_of_queue_ended(queue_folder.path())) << "a worker outlived its test";
     }
 
     QTemporaryDir queue_folder;

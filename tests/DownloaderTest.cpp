@@ -2,21 +2,31 @@
 #include "Eventually.h"
 #include "JobQueue.h"
 #include "QStringPrinter.h"
+#include "QueueWorkerEnd.h"
 #include "RandomBytes.h"
+#include "SilentPort.h"
+#include "Worker.h"
 #include "WorkerLock.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
 
 using namespace site_double;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -78,24 +88,31 @@ protected:
     void TearDown() override
     {
         // A detached worker must be gone before its queue folder is.
-        EXPECT_TRUE(eventually([this] { return !worker_is_running(home); }));
+        EXPECT_TRUE(worker_of_queue_ended(home)) << "a worker outlived its test";
     }
 
     QString video(const QString &name, const VideoFile &file)
     {
         const QString target = QStringLiteral("/media/") + name;
-        site.serve_video(target, file);
-        return site.url(target);
+        site->serve_video(target, file);
+        return site->url(target);
+    }
+
+    // The pauses of the worker's retries, short enough for a test.
+    void retry_pauses(const QString &milliseconds)
+    {
+        environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_RETRY_PAUSES_MS"), milliseconds);
     }
 
     // A job put in the queue without a caller starting a worker.
-    void add_job(const QString &url, const QString &file_name, const QString &into = QString())
+    DownloadJob add_job(const QString &url, const QString &file_name,
+                        const QString &into = QString())
     {
         DownloadJob job;
         job.url = url;
         job.folder = into.isEmpty() ? folder : into;
         job.file_name = file_name;
-        JobQueue(home).add(job);
+        return JobQueue(home).add(job);
     }
 
     void start_worker(QProcess &worker)
@@ -151,20 +168,28 @@ protected:
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
+    QVector<LoggedRequest> requests_for(const QString &url) const
+    {
+        QVector<LoggedRequest> found;
+        for (const LoggedRequest &request : site->requests()) {
+            if (site->url(request.target) == url)
+                found.append(request);
+        }
+        return found;
+    }
+
     QStringList range_requests(const QString &url) const
     {
         QStringList ranges;
-        for (const LoggedRequest &request : site.requests()) {
-            if (site.url(request.target) == url)
-                ranges.append(QString::fromLatin1(request.header("Range")));
-        }
+        for (const LoggedRequest &request : requests_for(url))
+            ranges.append(QString::fromLatin1(request.header("Range")));
         return ranges;
     }
 
     QTemporaryDir workspace;
     QString home;
     QString folder;
-    CourseSite site;
+    std::unique_ptr<CourseSite> site = std::make_unique<CourseSite>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
 
@@ -207,7 +232,7 @@ TEST_F(DownloaderTest, RefusesArgumentsItCannotUseAndQueuesNothing)
         QStringList arguments;
         QString message;
     };
-    const QString url = site.url("/media/1.mp4");
+    const QString url = site->url("/media/1.mp4");
     const Case cases[] = {
         {{"/d", url, "/p", folder, "/f", "a.mp4", "/x"}, "不认识的参数“/x”"},
         {{"/p", folder, "/f", "a.mp4", "/d"}, "参数 /d 后面缺少内容"},
@@ -216,6 +241,10 @@ TEST_F(DownloaderTest, RefusesArgumentsItCannotUseAndQueuesNothing)
         {{"/d", url, "/D", url, "/p", folder, "/f", "a.mp4"}, "参数 /D 出现了两次"},
         {{"/d", "ftp://127.0.0.1/a.mp4", "/p", folder, "/f", "a.mp4"}, "不是 http 或 https 网址"},
         {{"/d", url, "/p", folder, "/f", "../a.mp4"}, "文件名里不能有文件夹"},
+        {{"/d", url, "/p", folder, "/f", ".."}, "文件名里不能有文件夹"},
+        {{"/d", url, "/p", folder, "/f", "."}, "文件名里不能有文件夹"},
+        {{"/d", url, "/p", folder, "/f", "a\\b.mp4"}, "文件名里不能有文件夹"},
+        {{"/d", url, "/p", folder, "/f", "..\\a.mp4"}, "文件名里不能有文件夹"},
     };
     for (const Case &c : cases) {
         const Call call = call_as_idm(c.arguments);
@@ -260,46 +289,119 @@ TEST_F(DownloaderTest, AServerWithoutRangesIsDownloadedAgainFromTheStart)
 
 TEST_F(DownloaderTest, AnAnswerThatIsNoVideoFailsOnlyItsJob)
 {
-    site.set_answer("/media/page.mp4", CannedAnswer::html("<html><body>登录</body></html>"));
+    site->set_answer("/media/page.mp4", CannedAnswer::html("<html><body>登录</body></html>"));
     const QByteArray good = random_bytes(70000, 5);
-    add_job(site.url("/media/missing.mp4"), QStringLiteral("丢失.mp4"));
-    add_job(site.url("/media/page.mp4"), QStringLiteral("网页.mp4"));
+    add_job(site->url("/media/missing.mp4"), QStringLiteral("丢失.mp4"));
+    add_job(site->url("/media/page.mp4"), QStringLiteral("网页.mp4"));
+    // Empty answers, told by their length, by the chunked encoding, and by the connection's
+    // close.
+    for (const auto framing :
+         {VideoFile::Framing::Length, VideoFile::Framing::Chunked, VideoFile::Framing::Closed}) {
+        VideoFile empty;
+        empty.framing = framing;
+        add_job(video(QStringLiteral("empty-%1.mp4").arg(static_cast<int>(framing)), empty),
+                QStringLiteral("空%1.mp4").arg(static_cast<int>(framing)));
+    }
     add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
 
     run_worker();
 
     const std::vector<DownloadJob> queued = jobs_in_order();
-    ASSERT_EQ(queued.size(), 3u);
+    ASSERT_EQ(queued.size(), 6u);
     EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
     EXPECT_EQ(queued[0].reason, QStringLiteral("服务器上没有这个视频（HTTP 404）"));
     EXPECT_EQ(queued[1].state, DownloadJob::State::Failed);
     EXPECT_EQ(queued[1].reason, QStringLiteral("服务器给的是一个网页，不是视频"));
-    EXPECT_EQ(queued[2].state, DownloadJob::State::Done);
+    for (size_t empty = 2; empty < 5; ++empty) {
+        EXPECT_EQ(queued[empty].state, DownloadJob::State::Failed) << empty;
+        EXPECT_EQ(queued[empty].reason, QStringLiteral("服务器给的视频是空的（0 字节）")) << empty;
+    }
+    EXPECT_EQ(queued[5].state, DownloadJob::State::Done);
     EXPECT_EQ(saved_files(), QStringList{QStringLiteral("好的.mp4")});
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/好的.mp4")), good);
+    // Asking again would only get the same answer.
+    const QStringList asked = site->requested_targets();
+    EXPECT_EQ(asked.count("/media/missing.mp4"), 1);
+    EXPECT_EQ(asked.count("/media/page.mp4"), 1);
 }
 
-TEST_F(DownloaderTest, ANetworkThatKeepsFailingFailsTheJobAfterTwoRetries)
+TEST_F(DownloaderTest, ANetworkThatKeepsFailingNeverFailsTheJobAndEachTryWaitsItsPause)
 {
-    // A server without ranges that drops every answer at the same byte: no try gets further.
+    // A server without ranges that drops the first four answers at the same byte: no try
+    // gets further, so the pauses grow, the last one repeating.
     VideoFile cut = video_file(random_bytes(100000, 14), false);
     cut.drop_at = 30000;
-    cut.drop_times = 1000;
+    cut.drop_times = 4;
     const QByteArray good = random_bytes(20000, 13);
     add_job(video("cut.mp4", cut), QStringLiteral("断开.mp4"));
     add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
+    retry_pauses("300,600,1200");
 
     run_worker();
 
     const std::vector<DownloadJob> queued = jobs_in_order();
     ASSERT_EQ(queued.size(), 2u);
-    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
-    EXPECT_TRUE(queued[0].reason.startsWith(QStringLiteral("网络中断：")))
-        << queued[0].reason.toStdString();
-    EXPECT_EQ(site.requested_targets().count("/media/cut.mp4"), 3);
-    // What it got stays for a retry by hand.
-    EXPECT_EQ(file_bytes(queued[0].partial_path()), cut.bytes.left(30000));
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/断开.mp4")), cut.bytes);
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/好的.mp4")), good);
+    std::vector<std::chrono::steady_clock::time_point> tries;
+    for (const LoggedRequest &request : site->requests()) {
+        if (request.target == "/media/cut.mp4")
+            tries.push_back(request.arrived);
+    }
+    ASSERT_EQ(tries.size(), 5u);
+    const std::chrono::milliseconds pauses[] = {300ms, 600ms, 1200ms, 1200ms};
+    for (size_t i = 0; i + 1 < tries.size(); ++i)
+        EXPECT_GE(tries[i + 1] - tries[i], pauses[i]) << "before try " << i + 2;
+}
+
+TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
+{
+    // Two videos on their way when the network goes, for twenty seconds, and one waiting.
+    const QStringList names = {QStringLiteral("第1课.mp4"), QStringLiteral("第2课.mp4"),
+                               QStringLiteral("第3课.mp4")};
+    const std::vector<VideoFile> files = {
+        slow_video_file(random_bytes(40 * 16 * 1024, 21), 100ms, qint64{16} * 1024),
+        slow_video_file(random_bytes(40 * 16 * 1024, 22), 100ms, qint64{16} * 1024),
+        video_file(random_bytes(50000, 23))};
+    for (int i = 0; i < 3; ++i)
+        add_job(video(QStringLiteral("%1.mp4").arg(i + 1), files[static_cast<size_t>(i)]),
+                names[i]);
+    retry_pauses("500,1500,5000");
+    QProcess worker;
+    start_worker(worker);
+    const auto partial_size = [this] {
+        qint64 total = 0;
+        for (const QString &name : saved_files())
+            total += name.endsWith(".part") ? QFile(folder + '/' + name).size() : 0;
+        return total;
+    };
+    ASSERT_TRUE(eventually([&] { return partial_size() > qint64{64} * 1024; }));
+
+    // The server goes: connections are taken and closed without a byte of answer.
+    const quint16 port = site->port();
+    site.reset();
+    auto outage = std::make_unique<SilentPort>(port);
+    QThread::sleep(20);
+    const auto tries = outage->connections();
+    for (const DownloadJob &job : jobs_in_order())
+        EXPECT_NE(job.state, DownloadJob::State::Failed) << job.file_name.toStdString();
+    outage.reset();
+    site = std::make_unique<CourseSite>(port);
+    for (int i = 0; i < 3; ++i)
+        video(QStringLiteral("%1.mp4").arg(i + 1), files[static_cast<size_t>(i)]);
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(file_bytes(folder + '/' + names[i]), files[static_cast<size_t>(i)].bytes);
+    EXPECT_EQ(saved_files(), names);
+    // The two transfers under way each tried once more after the first pause and found no
+    // server; from then on one of them alone probed, each time after a longer pause.
+    ASSERT_GE(tries.size(), 4u);
+    ASSERT_LE(tries.size(), 7u);
+    EXPECT_GE(tries[2] - tries[0], 1500ms);
+    for (size_t i = 2; i + 1 < tries.size(); ++i)
+        EXPECT_GE(tries[i + 1] - tries[i], 5000ms) << "before probe " << i + 1;
 }
 
 TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
@@ -316,13 +418,16 @@ TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
 
     QProcess killed;
     start_worker(killed);
-    const auto partial_sizes = [this] {
-        qint64 total = 0;
-        for (const QString &name : saved_files())
-            total += name.endsWith(".part") ? QFile(folder + '/' + name).size() : 0;
-        return total;
+    // Both videos part-way: each partial file holds a few pieces.
+    const auto both_under_way = [this] {
+        int under_way = 0;
+        for (const QString &name : saved_files()) {
+            if (name.endsWith(".part") && QFile(folder + '/' + name).size() > qint64{32} * 1024)
+                ++under_way;
+        }
+        return under_way == 2;
     };
-    ASSERT_TRUE(eventually([&] { return partial_sizes() > qint64{64} * 1024; }));
+    ASSERT_TRUE(eventually(both_under_way));
     killed.kill(); // SIGKILL: nothing is tidied up
     ASSERT_TRUE(killed.waitForFinished(process_wait_ms));
     ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/第1课.mp4")));
@@ -414,8 +519,330 @@ TEST_F(DownloaderTest, AFullDiskFailsTheJobThatMeetsItAndNoOther)
         queued[0].reason.startsWith(QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）")))
         << queued[0].reason.toStdString();
     EXPECT_EQ(queued[1].state, DownloadJob::State::Done);
-    EXPECT_EQ(saved_files(), QStringList({name, QStringLiteral("小.mp4")}));
+    // What the full disk let through stays for a retry once there is room.
+    QStringList expected_files = {name, QFileInfo(queued[0].partial_path()).fileName(),
+                                  QStringLiteral("小.mp4")};
+    expected_files.sort();
+    EXPECT_EQ(saved_files(), expected_files);
+    const QByteArray partial = file_bytes(queued[0].partial_path());
+    EXPECT_FALSE(partial.isEmpty());
+    EXPECT_TRUE(large.startsWith(partial));
     EXPECT_EQ(file_bytes(folder + '/' + name), QByteArray("kept"));
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/小.mp4")), small);
 }
 #endif
+
+TEST_F(DownloaderTest, QueueFilesThatAreNoJobsAreSetAsideAndTheRestIsDownloaded)
+{
+    const QByteArray good = random_bytes(20000, 30);
+    add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
+    const QString url = video("bad.mp4", video_file(random_bytes(1000, 31)));
+    const auto job_text = [&](const QString &name, const QString &address, const QString &into,
+                              const QString &state) {
+        return QJsonDocument(
+                   QJsonObject{
+                       {"url", address}, {"folder", into}, {"file_name", name}, {"state", state}})
+            .toJson();
+    };
+    struct Case {
+        QString file;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"1700000000000-0000-00000001.job", job_text("../上面.mp4", url, folder, "waiting")},
+        {"1700000000000-0000-00000002.job", job_text("a\\b.mp4", url, folder, "waiting")},
+        {"1700000000000-0000-00000003.job", job_text("..", url, folder, "waiting")},
+        {"1700000000000-0000-00000004.job",
+         job_text("a.mp4", "file:///etc/passwd", folder, "waiting")},
+        {"1700000000000-0000-00000005.job", job_text("b.mp4", url, "相对/路径", "waiting")},
+        {"1700000000000-0000-00000006.job", job_text("c.mp4", url, folder, "whatever")},
+        {"1700000000000-0000-00000007.job", "not json at all"},
+        // Valid, but larger than any job: never read whole.
+        {"1700000000000-0000-00000008.job",
+         job_text("d.mp4", url, folder, "waiting") + QByteArray(200 * 1024, ' ')},
+        {"hand-written.job", job_text("e.mp4", url, folder, "waiting")},
+    };
+    for (const Case &c : cases) {
+        QFile file(home + '/' + c.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+    }
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("好的.mp4")});
+    EXPECT_FALSE(QFile::exists(workspace.filePath(QStringLiteral("三年级/上面.mp4"))));
+    for (const Case &c : cases) {
+        EXPECT_FALSE(QFile::exists(home + '/' + c.file)) << c.file.toStdString();
+        EXPECT_EQ(file_bytes(home + '/' + c.file + ".bad"), c.text) << c.file.toStdString();
+    }
+    EXPECT_FALSE(site->requested_targets().contains("/media/bad.mp4"));
+}
+
+TEST_F(DownloaderTest, AFailedVideoHandedOverAgainGoesOnFromItsPartialFile)
+{
+    const VideoFile file = [] {
+        VideoFile cut = video_file(random_bytes(200000, 32));
+        cut.drop_at = 70000;
+        return cut;
+    }();
+    const QString url = video("1.mp4", file);
+    // After the connection drops, the server refuses the video for a while.
+    site->on_request("/media/1.mp4", [this] {
+        site->set_answer("/media/1.mp4", CannedAnswer::html("<html>忙</html>", 403));
+    });
+    const QStringList arguments = {"/d", url, "/p", folder, "/f", "第1课.mp4", "/n", "/a"};
+    add_job(url, QStringLiteral("第1课.mp4"));
+    run_worker();
+    std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_EQ(file_bytes(queued[0].partial_path()), file.bytes.left(70000));
+
+    site->on_request("/media/1.mp4", [] {});
+    site->clear_target("/media/1.mp4");
+    video("1.mp4", video_file(file.bytes));
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
+    const Call call = call_as_idm(arguments);
+    ASSERT_EQ(call.exit_code, 0) << call.err.toStdString();
+    ASSERT_TRUE(eventually([this] { return saved_files().contains(QStringLiteral("第1课.mp4")); }))
+        << "the video did not arrive";
+    ASSERT_TRUE(worker_of_queue_ended(home));
+
+    queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(range_requests(url).last(), QStringLiteral("bytes=70000-"));
+}
+
+TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
+{
+    using Validator = VideoFile::Validator;
+    // The first answer is cut here, and the file is replaced on the server before the resume.
+    constexpr int kept = 100 * 1024;
+    const QString resume = QStringLiteral("bytes=%1-").arg(kept);
+    struct Case {
+        const char *name;
+        Validator validator;
+        int new_size;
+        bool honours_if_range;
+        // What the tries after the cut asked for: the rest, or the whole file.
+        QStringList ranges_after_cut;
+    };
+    const Case cases[] = {
+        {"same length, ETag", Validator::ETag, 300 * 1024, true, {resume}},
+        {"longer, ETag", Validator::ETag, 400 * 1024, true, {resume}},
+        {"shorter, ETag", Validator::ETag, 200 * 1024, true, {resume}},
+        {"shorter than what was kept, ETag", Validator::ETag, 50 * 1024, true, {resume}},
+        {"same length, Last-Modified", Validator::LastModified, 300 * 1024, true, {resume}},
+        {"same length, no validator", Validator::None, 300 * 1024, true, {""}},
+        {"longer, no validator", Validator::None, 400 * 1024, true, {""}},
+        {"shorter, no validator", Validator::None, 200 * 1024, true, {""}},
+        // A server that answers the range whatever If-Range says: the answer itself shows the
+        // change (another ETag, another total, nothing past the end), and the file starts over.
+        {"same length, ETag, If-Range ignored", Validator::ETag, 300 * 1024, false, {resume, ""}},
+        {"longer, Last-Modified, If-Range ignored",
+         Validator::LastModified,
+         400 * 1024,
+         false,
+         {resume, ""}},
+        {"shorter than what was kept, ETag, If-Range ignored",
+         Validator::ETag,
+         50 * 1024,
+         false,
+         {resume, ""}},
+    };
+    QVector<VideoFile> replaced;
+    QVector<QByteArray> old_etags;
+    QStringList names;
+    for (const Case &c : cases) {
+        const auto seed = static_cast<quint32>(100 + names.size());
+        VideoFile old = video_file(random_bytes(300 * 1024, seed));
+        old.validator = c.validator;
+        old.honours_if_range = c.honours_if_range;
+        old.drop_at = kept;
+        VideoFile changed = old;
+        changed.bytes = random_bytes(c.new_size, seed + 100);
+        changed.drop_at.reset();
+        const QString target = QStringLiteral("/media/changed-%1.mp4").arg(names.size());
+        site->serve_changing_video(target, {old, changed});
+        replaced.append(changed);
+        old_etags.append(old.etag());
+        names.append(QStringLiteral("第%1课.mp4").arg(names.size() + 1));
+        add_job(site->url(target), names.back());
+    }
+
+    run_worker();
+
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(file_bytes(folder + '/' + names[i]), replaced[i].bytes);
+        const QString url = site->url(QStringLiteral("/media/changed-%1.mp4").arg(i));
+        EXPECT_EQ(range_requests(url), QStringList{""} + cases[i].ranges_after_cut);
+        for (const LoggedRequest &request : requests_for(url)) {
+            if (request.has_header("Range") && cases[i].validator == Validator::ETag) {
+                EXPECT_EQ(request.header("If-Range"), old_etags[i]);
+            }
+        }
+    }
+    names.sort();
+    EXPECT_EQ(saved_files(), names);
+}
+
+TEST_F(DownloaderTest, AFileIsCompleteOnlyWhenProvenWhole)
+{
+    const QByteArray bytes = random_bytes(300 * 1024, 30);
+    static constexpr qint64 cut = qint64{100} * 1024;
+    struct Case {
+        const char *name;
+        std::function<void(VideoFile &)> misbehave;
+        QStringList ranges;
+    };
+    const Case cases[] = {
+        {"a 206 that ends early",
+         [](VideoFile &file) {
+             file.drop_at = cut;
+             file.longest_range = 96 * 1024;
+         },
+         {"", "bytes=102400-", "bytes=200704-", "bytes=299008-"}},
+        {"a 206 to a request without a range",
+         [](VideoFile &file) {
+             file.partial_without_range = true;
+             file.longest_range = 128 * 1024;
+         },
+         {"", "bytes=131072-", "bytes=262144-"}},
+        // The cut looks like the end: a range past it tells there is more.
+        {"no length, cut off",
+         [](VideoFile &file) {
+             file.framing = VideoFile::Framing::Closed;
+             file.drop_at = cut;
+         },
+         {"", "bytes=102400-"}},
+        {"no length, whole",
+         [](VideoFile &file) { file.framing = VideoFile::Framing::Closed; },
+         {"", "bytes=307200-"}},
+        {"chunked, cut off",
+         [](VideoFile &file) {
+             file.framing = VideoFile::Framing::Chunked;
+             file.drop_at = cut;
+         },
+         {"", "bytes=102400-"}},
+        {"chunked, whole",
+         [](VideoFile &file) { file.framing = VideoFile::Framing::Chunked; },
+         {""}},
+        // The bytes kept stay, and the next try asks again.
+        {"a 206 starting later than asked",
+         [](VideoFile &file) {
+             file.drop_at = cut;
+             file.later_start = 4096;
+         },
+         {"", "bytes=102400-", "bytes=102400-"}},
+    };
+    QStringList names;
+    for (const Case &c : cases) {
+        VideoFile file = video_file(bytes);
+        c.misbehave(file);
+        names.append(QStringLiteral("第%1课.mp4").arg(names.size() + 1));
+        add_job(video(QStringLiteral("%1.mp4").arg(names.size()), file), names.back());
+    }
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), static_cast<size_t>(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(queued[static_cast<size_t>(i)].state, DownloadJob::State::Done);
+        EXPECT_EQ(file_bytes(folder + '/' + names[i]), bytes);
+        EXPECT_EQ(range_requests(site->url(QStringLiteral("/media/%1.mp4").arg(i + 1))),
+                  cases[i].ranges);
+    }
+    names.sort();
+    EXPECT_EQ(saved_files(), names);
+}
+
+TEST_F(DownloaderTest, APartialFileThatIsAlreadyWholeIsCheckedNotFetchedAgain)
+{
+    const VideoFile file = video_file(random_bytes(200 * 1024, 40));
+    const QString url = video("whole.mp4", file);
+    // What a worker stopped between the last byte and the rename leaves behind.
+    DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    job.state = DownloadJob::State::Running;
+    job.validator = QString::fromLatin1(file.etag());
+    job.total_length = file.bytes.size();
+    JobQueue(home).save(job);
+    QFile partial(job.partial_path());
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(file.bytes);
+    partial.close();
+
+    run_worker();
+
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    const QVector<LoggedRequest> asked = requests_for(url);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].header("Range"), QByteArray("bytes=204800-"));
+    EXPECT_EQ(asked[0].header("If-Range"), file.etag());
+}
+
+TEST_F(DownloaderTest, AWorkerStoppedRightAfterTheRenameLeavesOneWholeFile)
+{
+    const QString name = QStringLiteral("第1课 春.mp4");
+    QFile existing(folder + '/' + name);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("another course's video");
+    existing.close();
+    const VideoFile file = video_file(random_bytes(150 * 1024, 50));
+    const QString url = video("1.mp4", file);
+    add_job(url, name);
+
+    QProcess halted;
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME"), QStringLiteral("1"));
+    start_worker(halted);
+    ASSERT_TRUE(halted.waitForFinished(process_wait_ms));
+    ASSERT_EQ(halted.exitCode(), Worker::halted_after_rename_status);
+    environment.remove(QStringLiteral("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME"));
+    const QString saved_as = QStringLiteral("第1课 春 (2).mp4");
+    ASSERT_EQ(jobs_in_order().at(0).state, DownloadJob::State::Running);
+    ASSERT_EQ(jobs_in_order().at(0).saved_as, saved_as);
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(queued[0].saved_as, saved_as);
+    QStringList expected_files = {name, saved_as};
+    expected_files.sort();
+    EXPECT_EQ(saved_files(), expected_files);
+    EXPECT_EQ(file_bytes(folder + '/' + saved_as), file.bytes);
+    EXPECT_EQ(file_bytes(folder + '/' + name), QByteArray("another course's video"));
+    EXPECT_EQ(requests_for(url).size(), 1);
+}
+
+TEST_F(DownloaderTest, NamesOfTheLongestKindArrive)
+{
+    // 78 Chinese characters and ".mp4", 238 bytes; and the longest name the program makes,
+    // 255 bytes.
+    const QString chinese = QString(78, QChar(0x8bfe)) + QStringLiteral(".mp4");
+    const QString longest = QString(83, QChar(0x8bfe)) + QStringLiteral("xx.mp4");
+    ASSERT_EQ(chinese.toUtf8().size(), 238);
+    ASSERT_EQ(longest.toUtf8().size(), 255);
+    const QByteArray first = random_bytes(40000, 60);
+    const QByteArray second = random_bytes(50000, 61);
+    add_job(video("1.mp4", video_file(first)), chinese);
+    add_job(video("2.mp4", video_file(second)), longest);
+
+    run_worker();
+
+    for (const DownloadJob &job : jobs_in_order())
+        EXPECT_EQ(job.state, DownloadJob::State::Done) << job.reason.toStdString();
+    EXPECT_EQ(file_bytes(folder + '/' + chinese), first);
+    EXPECT_EQ(file_bytes(folder + '/' + longest), second);
+}

@@ -1,7 +1,8 @@
 # Quorlen's own downloader, run as the program it is, against video files of the course-site
-# double; its queue is read with the downloader's own library.
-quorlen_add_core_test(downloader_test DownloaderTest.cpp
-    LIBS quorlen_downloader_queue quorlen_site_double)
+# double; its queue is read with the downloader's own library. The rename's race, which no
+# server can bring about, is met through the free-name search's own hook.
+quorlen_add_core_test(downloader_test DownloaderTest.cpp FreeNameTest.cpp
+    LIBS quorlen_downloader_core quorlen_site_double)
 target_compile_definitions(downloader_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>"
     QUORLEN_DOWNLOADER_WORKER="$<TARGET_FILE:quorlen_downloader_worker>")
@@ -16,4 +17,14 @@ add_dependencies(downloader_run_test quorlen_downloader)
 
 # The worker's window over a worker in the test's own process.
 quorlen_add_widgets_test(downloader_window_test DownloaderWindowTest.cpp
-    LIBS quorlen_downloader_window)
+    LIBS quorlen_downloader_window Qt5::Test)
+target_compile_definitions(downloader_window_test PRIVATE
+    QUORLEN_DOWNLOADER_WORKER="$<TARGET_FILE:quorlen_downloader_worker>")
+add_dependencies(downloader_window_test quorlen_downloader_worker)
+
+# How Quorlen tells its own downloader and reads its refusals, against the program itself.
+quorlen_add_core_test(own_downloader_test OwnDownloaderTest.cpp)
+target_compile_definitions(own_downloader_test PRIVATE
+    QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>"
+    QUORLEN_IDM_STANDIN="$<TARGET_FILE:quorlen_idm_standin>")
+add_dependencies(own_downloader_test quorlen_downloader quorlen_idm_standin)

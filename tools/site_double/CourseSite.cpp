@@ -32,12 +32,23 @@ LoggedRequest logged(const httplib::Request &request)
     entry.method = QByteArray::fromStdString(request.method);
     entry.target = QString::fromStdString(request.target);
     entry.client_port = request.remote_port;
+    entry.arrived = std::chrono::steady_clock::now();
     for (const auto &[name, value] : request.headers) {
         if (!is_added_by_server(name))
             entry.headers.append(
                 {QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
     }
     return entry;
+}
+
+// "bytes=<offset>-" gives the offset; any other range, or none, gives nothing.
+std::optional<qint64> range_offset(const QByteArray &range)
+{
+    if (!range.startsWith("bytes=") || !range.endsWith('-'))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 offset = range.mid(6, range.size() - 7).toLongLong(&ok);
+    return ok && offset >= 0 ? std::optional<qint64>(offset) : std::nullopt;
 }
 
 } // namespace
@@ -65,11 +76,13 @@ struct CourseSite::Server {
     struct VideoReply {
         VideoFile video;
         bool drop_now = false;
+        // Where a 206 starts; nothing for an answer that is not a range.
+        std::optional<qint64> range_from;
     };
     using Reply = std::variant<CannedAnswer, Fault, VideoReply>;
 
     void serve(const httplib::Request &request, httplib::Response &response);
-    Reply reply_for(const QString &target);
+    Reply reply_for(const LoggedRequest &request);
 
     httplib::Server http;
     std::thread listener;
@@ -82,7 +95,8 @@ struct CourseSite::Server {
     QHash<QString, CannedAnswer> answers;
     QHash<QString, Fault> faults;
     QHash<QString, Fault> faults_once;
-    QHash<QString, VideoFile> videos;
+    // Each target's versions of its file, the one served now first.
+    QHash<QString, QVector<VideoFile>> videos;
     QHash<QString, std::function<void()>> request_actions;
     QVector<LoggedRequest> log;
 };
@@ -95,26 +109,25 @@ void CourseSite::Server::serve(const httplib::Request &request, httplib::Respons
         std::lock_guard<std::mutex> lock(mutex);
         log.append(entry);
         action = request_actions.value(entry.target);
-        return reply_for(entry.target);
+        return reply_for(entry);
     }();
     if (action)
         action();
     if (const Fault *fault = std::get_if<Fault>(&reply)) {
         write_fault(response, *fault, request.target, stop);
     } else if (const VideoReply *video = std::get_if<VideoReply>(&reply)) {
-        // cpp-httplib answers every Range itself; a server that knows no ranges never saw it.
-        // The request object is the server's own, not a constant.
-        if (!video->video.ranges)
-            const_cast<httplib::Request &>(request).ranges.clear();
-        write_video(response, video->video,
-                    video->video.ranges ? request.get_header_value("Range") : std::string(),
-                    video->drop_now, stop);
+        // The double answers ranges itself, right or wrong as the video says; cpp-httplib
+        // would answer every Range on its own. The request object is the server's own, not a
+        // constant.
+        const_cast<httplib::Request &>(request).ranges.clear();
+        write_video(response, video->video, video->range_from, video->drop_now, stop);
     } else
         write_answer(response, std::get<CannedAnswer>(reply));
 }
 
-CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target)
+CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &request)
 {
+    const QString &target = request.target;
     if (const auto fault = faults_once.find(target); fault != faults_once.end()) {
         const Fault once = *fault;
         faults_once.erase(fault);
@@ -124,9 +137,23 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const QString &target)
         return *fault;
     if (const auto answer = answers.constFind(target); answer != answers.cend())
         return *answer;
-    if (const auto video = videos.find(target); video != videos.end()) {
-        VideoReply reply{*video, video->drop_at && video->drop_times > 0};
-        --video->drop_times;
+    if (const auto found = videos.find(target); found != videos.end()) {
+        QVector<VideoFile> &versions = *found;
+        VideoFile &video = versions.front();
+        VideoReply reply{video, video.drop_at && video.drop_times > 0, std::nullopt};
+        --video.drop_times;
+        const QByteArray if_range = request.header("If-Range");
+        reply.range_from = video.ranges ? range_offset(request.header("Range")) : std::nullopt;
+        if (reply.range_from && video.honours_if_range && !if_range.isEmpty()
+            && if_range != video.etag() && if_range != video.last_modified())
+            reply.range_from.reset();
+        if (reply.range_from && video.later_start > 0 && video.later_start_times > 0) {
+            *reply.range_from += video.later_start;
+            --video.later_start_times;
+        }
+        // This version has dropped its last answer: the file is replaced on the server.
+        if (reply.drop_now && video.drop_times == 0 && versions.size() > 1)
+            versions.removeFirst();
         return reply;
     }
     if (auto answer = catalog.answer(target))
@@ -282,8 +309,13 @@ void CourseSite::set_fault_once(const QString &target, const Fault &fault)
 
 void CourseSite::serve_video(const QString &target, const VideoFile &video)
 {
+    serve_changing_video(target, {video});
+}
+
+void CourseSite::serve_changing_video(const QString &target, const QVector<VideoFile> &versions)
+{
     std::lock_guard<std::mutex> lock(server_->mutex);
-    server_->videos.insert(target, video);
+    server_->videos.insert(target, versions);
 }
 
 void CourseSite::clear_target(const QString &target)

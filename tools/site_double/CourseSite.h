@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ struct LoggedRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     // The client's port: the requests of one connection share it.
     int client_port = 0;
+    // When the request came, on this process's steady clock.
+    std::chrono::steady_clock::time_point arrived;
 
     bool has_header(const QByteArray &name) const;
     // The first value of the field, the name compared without regard to case.
@@ -89,6 +92,10 @@ public:
     // Serves target as a video file, with or without ranges, dropping the connection
     // mid-file as often as asked.
     void serve_video(const QString &target, const VideoFile &video);
+    // Serves target as versions of a file: each version is served until it has dropped the
+    // connection as often as it asks (drop_times), and then the file is replaced by the
+    // next one, as on a server whose file changes while a client is away.
+    void serve_changing_video(const QString &target, const QVector<VideoFile> &versions);
     // Removes the answer, video and fault set for target; the catalog answers again.
     void clear_target(const QString &target);
 

@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace site_double {
 
@@ -38,30 +40,72 @@ void write_answer(httplib::Response &response, const CannedAnswer &answer)
 }
 
 void write_video(httplib::Response &response, const VideoFile &video,
-                 const std::string &range_header, bool drop_now, const StopSignal &stop)
+                 std::optional<qint64> range_from, bool drop_now, const StopSignal &stop)
 {
     const QByteArray bytes = video.bytes;
     const qint64 size = bytes.size();
+    if (video.ranges)
+        response.set_header("Accept-Ranges", "bytes");
+    for (const auto &[name, value] :
+         {std::pair{"ETag", video.etag()}, std::pair{"Last-Modified", video.last_modified()}}) {
+        if (!value.isEmpty())
+            response.set_header(name, value.toStdString());
+    }
+    if (range_from && *range_from >= size) {
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(size));
+        return;
+    }
+    // The answer carries the file's bytes [from, to).
+    qint64 from = 0;
+    qint64 to = size;
+    const bool partial = range_from || (video.ranges && video.partial_without_range);
+    if (partial) {
+        from = range_from.value_or(0);
+        to = video.longest_range ? std::min(size, from + *video.longest_range) : size;
+        response.set_header("Content-Range",
+                            "bytes " + std::to_string(from) + '-' + std::to_string(to - 1) + '/'
+                                + std::to_string(size));
+    }
+    response.status = partial ? 206 : 200;
+    if (from == to && video.framing == VideoFile::Framing::Length)
+        return send_body(response, QByteArray(), "video/mp4");
+
     const qint64 drop_at = drop_now && video.drop_at ? *video.drop_at : size;
     const qint64 piece = video.piece_size;
     const auto pause = video.pause_per_piece;
-    // cpp-httplib cuts a ranged answer out of the whole body itself and names the range in
-    // Content-Range; the provider is given offsets into the whole file.
-    response.status = video.ranges && !range_header.empty() ? 206 : 200;
-    if (video.ranges)
-        response.set_header("Accept-Ranges", "bytes");
-    if (bytes.isEmpty())
-        return send_body(response, bytes, "video/mp4");
-    response.set_content_provider(
-        static_cast<size_t>(size), "video/mp4",
-        [bytes, drop_at, piece, pause, &stop](size_t offset, size_t length,
-                                              httplib::DataSink &sink) {
-            const auto from = static_cast<qint64>(offset);
-            if (from >= drop_at || (pause.count() > 0 && stop.wait_for(pause)) || stop.raised())
-                return false;
-            const qint64 count = std::min({static_cast<qint64>(length), piece, drop_at - from});
-            return sink.write(bytes.constData() + from, static_cast<size_t>(count));
-        });
+    // Offsets are the answer's own; a provider that fails drops the connection.
+    const auto send_from = [bytes, from, to, drop_at, piece, pause,
+                            &stop](size_t offset, httplib::DataSink &sink) {
+        const qint64 at = from + static_cast<qint64>(offset);
+        if (at >= drop_at || (pause.count() > 0 && stop.wait_for(pause)) || stop.raised())
+            return false;
+        const qint64 count = std::min({piece, drop_at - at, to - at});
+        return sink.write(bytes.constData() + at, static_cast<size_t>(count));
+    };
+    switch (video.framing) {
+    case VideoFile::Framing::Length:
+        response.set_content_provider(static_cast<size_t>(to - from), "video/mp4",
+                                      [send_from](size_t offset, size_t, httplib::DataSink &sink) {
+                                          return send_from(offset, sink);
+                                      });
+        return;
+    case VideoFile::Framing::Chunked:
+    case VideoFile::Framing::Closed: {
+        const auto without_length = [send_from, length = static_cast<size_t>(to - from)](
+                                        size_t offset, httplib::DataSink &sink) {
+            if (offset < length)
+                return send_from(offset, sink);
+            sink.done();
+            return true;
+        };
+        if (video.framing == VideoFile::Framing::Chunked)
+            response.set_chunked_content_provider("video/mp4", without_length);
+        else
+            response.set_content_provider("video/mp4", without_length);
+        return;
+    }
+    }
 }
 
 void write_fault(httplib::Response &response, const Fault &fault, const std::string &target,

@@ -4,6 +4,7 @@
 #include "Fault.h"
 #include "VideoFile.h"
 
+#include <optional>
 #include <string>
 
 namespace httplib {
@@ -19,10 +20,11 @@ class StopSignal;
 
 void write_answer(httplib::Response &response, const CannedAnswer &answer);
 
-// The video from the offset asked for by range_header ("bytes=<offset>-", or empty for the
-// whole file), as video says; drop_now cuts this answer off at video.drop_at.
+// The video as video says: from range_from with 206 (416 past the end), or else whole (or,
+// when video says so, a 206 of its beginning); drop_now cuts this answer off at
+// video.drop_at.
 void write_video(httplib::Response &response, const VideoFile &video,
-                 const std::string &range_header, bool drop_now, const StopSignal &stop);
+                 std::optional<qint64> range_from, bool drop_now, const StopSignal &stop);
 
 // Never-answer blocks here until stop is raised; the other faults do their harm while
 // cpp-httplib sends the body, and give up when stop is raised.

@@ -8,19 +8,44 @@
 namespace site_double {
 
 // A video file as a download server serves it: whole, or from a byte offset when the client
-// asks with "Range: bytes=<offset>-" and the server honours ranges.
+// asks with "Range: bytes=<offset>-" and the server honours ranges; and the ways such a
+// server may get the ranges, the validators or the framing wrong.
 struct VideoFile {
+    // What tells this version of the file from another, derived from its bytes.
+    enum class Validator { ETag, LastModified, None };
+    // How the body's end is told: Content-Length, the chunked encoding's last chunk, or the
+    // connection closing (no length at all).
+    enum class Framing { Length, Chunked, Closed };
+
     QByteArray bytes;
-    // Honours "Range: bytes=<offset>-" with 206 and Content-Range; without, every answer is
-    // the whole file with 200, as from a server that ignores ranges.
+    // Honours "Range: bytes=<offset>-" with 206 and Content-Range ("bytes */<size>" with 416
+    // for an offset at or past the end); without, every answer is the whole file with 200, as
+    // from a server that ignores ranges.
     bool ranges = true;
+    Validator validator = Validator::ETag;
+    // Serves a range only while If-Range names this version; a server that does not looks at
+    // Range alone.
+    bool honours_if_range = true;
+    Framing framing = Framing::Length;
     // The first drop_times answers announce their full length but the connection drops after
     // this many bytes of the file (counted from the file's start); later answers are whole.
     std::optional<qint64> drop_at;
     int drop_times = 1;
+    // A 206 holds at most this many bytes, as from a server that sends a range in parts.
+    std::optional<qint64> longest_range;
+    // A request without Range is answered with 206 and the file's first longest_range bytes.
+    bool partial_without_range = false;
+    // The first later_start_times ranged answers start this many bytes later than asked.
+    qint64 later_start = 0;
+    int later_start_times = 1;
     // A pause before each piece of the body, so that a client can be caught mid-file.
     std::chrono::milliseconds pause_per_piece{0};
     qint64 piece_size = qint64{64} * 1024;
+
+    // The ETag field of this version (a strong one), or its Last-Modified date; empty when
+    // validator says it has none of the kind.
+    QByteArray etag() const;
+    QByteArray last_modified() const;
 };
 
 } // namespace site_double

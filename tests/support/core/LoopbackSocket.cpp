@@ -80,9 +80,15 @@ void make_non_blocking(Socket socket)
 #endif
 }
 
-quint16 listen(Socket socket, int backlog)
+quint16 listen(Socket socket, int backlog, quint16 port)
 {
-    sockaddr_in address = loopback_address(0);
+#ifndef _WIN32
+    // A port given back by a server that just ended still has connections in TIME_WAIT.
+    const int on = 1;
+    if (port != 0)
+        setsockopt(native(socket), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+#endif
+    sockaddr_in address = loopback_address(port);
     socket_length length = sizeof address;
     EXPECT_EQ(::bind(native(socket), reinterpret_cast<sockaddr *>(&address), length), 0);
     EXPECT_EQ(::getsockname(native(socket), reinterpret_cast<sockaddr *>(&address), &length), 0);

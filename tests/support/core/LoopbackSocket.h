@@ -14,9 +14,9 @@ using Socket = std::uintptr_t;
 Socket open_tcp();
 void close(Socket socket);
 void make_non_blocking(Socket socket);
-// Binds to 127.0.0.1 at a free port, listens with the given queue length and answers
-// the port.
-quint16 listen(Socket socket, int backlog);
+// Binds to 127.0.0.1 at port (a free one for 0), listens with the given queue length and
+// answers the port.
+quint16 listen(Socket socket, int backlog, quint16 port = 0);
 // Connects to 127.0.0.1 at port; on a non-blocking socket this only starts the connection.
 void connect(Socket socket, quint16 port);
 Socket accept(Socket listener);

@@ -4,9 +4,9 @@
 
 using namespace loopback_socket;
 
-SilentPort::SilentPort() : listener_(open_tcp())
+SilentPort::SilentPort(quint16 port) : listener_(open_tcp())
 {
-    port_ = listen(listener_, 4);
+    port_ = listen(listener_, 4, port);
     server_ = std::thread([this] { serve(); });
 }
 
@@ -21,6 +21,12 @@ SilentPort::~SilentPort()
     close(listener_);
 }
 
+std::vector<std::chrono::steady_clock::time_point> SilentPort::connections() const
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+}
+
 void SilentPort::serve()
 {
     for (;;) {
@@ -28,6 +34,10 @@ void SilentPort::serve()
         if (stopping_) {
             close(connection);
             return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            connections_.push_back(std::chrono::steady_clock::now());
         }
         // The request is read to the end of its head: closing with unread bytes would
         // reset the connection instead of ending it.
