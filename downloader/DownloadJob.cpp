@@ -4,6 +4,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -76,5 +77,9 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
             QStringLiteral("保存的文件夹不是完整的路径：%1").arg(job.folder).toStdString());
     if (!job.saved_as.isEmpty())
         check_job_file_name(job.saved_as);
+    // The validator goes back to the server in a header line.
+    if (std::any_of(job.validator.begin(), job.validator.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        throw std::invalid_argument(QStringLiteral("文件的标记里有控制字符").toStdString());
     return job;
 }

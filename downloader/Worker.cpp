@@ -8,9 +8,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <cstdlib>
-
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -137,6 +136,8 @@ void Worker::scan()
             continue;
         }
         known_.insert(id);
+        if (!merge_into_listed(job))
+            continue;
         // Left running by a worker that stopped: it goes on from its partial file, unless
         // that worker stopped right after giving the file its name.
         if (job.state == DownloadJob::State::Running) {
@@ -145,8 +146,6 @@ void Worker::scan()
             if (job.state == DownloadJob::State::Done)
                 save(job);
         }
-        if (!merge_into_listed(job))
-            continue;
         Row row;
         row.job = job;
         row.received = QFile(job.partial_path()).size();
@@ -245,8 +244,8 @@ void Worker::finished(const QString &id, const TransferEnd &end)
     const bool server_answered = active.transfer->got_answer();
     row.received = active.transfer->received();
     row.expected = active.transfer->expected();
-    // A server that makes the file start over again and again gets no further, and uses up
-    // the tries.
+    // A server that makes the file start over again and again gets no further, and its
+    // pauses grow.
     if (row.received > active.furthest) {
         active.failed_tries = 0;
         active.furthest = row.received;
@@ -262,7 +261,7 @@ void Worker::finished(const QString &id, const TransferEnd &end)
         complete(row);
         break;
     case Transfer::Outcome::Kind::Continue:
-        // Goes on at once, in its place in the queue.
+        // The rest is asked for at once, in the queue's order.
         row.job.state = DownloadJob::State::Waiting;
         break;
     case Transfer::Outcome::Kind::TryAgain:

@@ -532,94 +532,6 @@ TEST_F(DownloaderTest, AFullDiskFailsTheJobThatMeetsItAndNoOther)
 }
 #endif
 
-TEST_F(DownloaderTest, QueueFilesThatAreNoJobsAreSetAsideAndTheRestIsDownloaded)
-{
-    const QByteArray good = random_bytes(20000, 30);
-    add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
-    const QString url = video("bad.mp4", video_file(random_bytes(1000, 31)));
-    const auto job_text = [&](const QString &name, const QString &address, const QString &into,
-                              const QString &state) {
-        return QJsonDocument(
-                   QJsonObject{
-                       {"url", address}, {"folder", into}, {"file_name", name}, {"state", state}})
-            .toJson();
-    };
-    struct Case {
-        QString file;
-        QByteArray text;
-    };
-    const Case cases[] = {
-        {"1700000000000-0000-00000001.job", job_text("../上面.mp4", url, folder, "waiting")},
-        {"1700000000000-0000-00000002.job", job_text("a\\b.mp4", url, folder, "waiting")},
-        {"1700000000000-0000-00000003.job", job_text("..", url, folder, "waiting")},
-        {"1700000000000-0000-00000004.job",
-         job_text("a.mp4", "file:///etc/passwd", folder, "waiting")},
-        {"1700000000000-0000-00000005.job", job_text("b.mp4", url, "相对/路径", "waiting")},
-        {"1700000000000-0000-00000006.job", job_text("c.mp4", url, folder, "whatever")},
-        {"1700000000000-0000-00000007.job", "not json at all"},
-        // Valid, but larger than any job: never read whole.
-        {"1700000000000-0000-00000008.job",
-         job_text("d.mp4", url, folder, "waiting") + QByteArray(200 * 1024, ' ')},
-        {"hand-written.job", job_text("e.mp4", url, folder, "waiting")},
-    };
-    for (const Case &c : cases) {
-        QFile file(home + '/' + c.file);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(c.text);
-    }
-
-    run_worker();
-
-    const std::vector<DownloadJob> queued = jobs_in_order();
-    ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
-    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("好的.mp4")});
-    EXPECT_FALSE(QFile::exists(workspace.filePath(QStringLiteral("三年级/上面.mp4"))));
-    for (const Case &c : cases) {
-        EXPECT_FALSE(QFile::exists(home + '/' + c.file)) << c.file.toStdString();
-        EXPECT_EQ(file_bytes(home + '/' + c.file + ".bad"), c.text) << c.file.toStdString();
-    }
-    EXPECT_FALSE(site->requested_targets().contains("/media/bad.mp4"));
-}
-
-TEST_F(DownloaderTest, AFailedVideoHandedOverAgainGoesOnFromItsPartialFile)
-{
-    const VideoFile file = [] {
-        VideoFile cut = video_file(random_bytes(200000, 32));
-        cut.drop_at = 70000;
-        return cut;
-    }();
-    const QString url = video("1.mp4", file);
-    // After the connection drops, the server refuses the video for a while.
-    site->on_request("/media/1.mp4", [this] {
-        site->set_answer("/media/1.mp4", CannedAnswer::html("<html>忙</html>", 403));
-    });
-    const QStringList arguments = {"/d", url, "/p", folder, "/f", "第1课.mp4", "/n", "/a"};
-    add_job(url, QStringLiteral("第1课.mp4"));
-    run_worker();
-    std::vector<DownloadJob> queued = jobs_in_order();
-    ASSERT_EQ(queued.size(), 1u);
-    ASSERT_EQ(queued[0].state, DownloadJob::State::Failed);
-    EXPECT_EQ(file_bytes(queued[0].partial_path()), file.bytes.left(70000));
-
-    site->on_request("/media/1.mp4", [] {});
-    site->clear_target("/media/1.mp4");
-    video("1.mp4", video_file(file.bytes));
-    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
-    const Call call = call_as_idm(arguments);
-    ASSERT_EQ(call.exit_code, 0) << call.err.toStdString();
-    ASSERT_TRUE(eventually([this] { return saved_files().contains(QStringLiteral("第1课.mp4")); }))
-        << "the video did not arrive";
-    ASSERT_TRUE(worker_of_queue_ended(home));
-
-    queued = jobs_in_order();
-    ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
-    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
-    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
-    EXPECT_EQ(range_requests(url).last(), QStringLiteral("bytes=70000-"));
-}
-
 TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
 {
     using Validator = VideoFile::Validator;
@@ -845,4 +757,92 @@ TEST_F(DownloaderTest, NamesOfTheLongestKindArrive)
         EXPECT_EQ(job.state, DownloadJob::State::Done) << job.reason.toStdString();
     EXPECT_EQ(file_bytes(folder + '/' + chinese), first);
     EXPECT_EQ(file_bytes(folder + '/' + longest), second);
+}
+
+TEST_F(DownloaderTest, QueueFilesThatAreNoJobsAreSetAsideAndTheRestIsDownloaded)
+{
+    const QByteArray good = random_bytes(20000, 30);
+    add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
+    const QString url = video("bad.mp4", video_file(random_bytes(1000, 31)));
+    const auto job_text = [&](const QString &name, const QString &address, const QString &into,
+                              const QString &state) {
+        return QJsonDocument(
+                   QJsonObject{
+                       {"url", address}, {"folder", into}, {"file_name", name}, {"state", state}})
+            .toJson();
+    };
+    struct Case {
+        QString file;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"1700000000000-0000-00000001.job", job_text("../上面.mp4", url, folder, "waiting")},
+        {"1700000000000-0000-00000002.job", job_text("a\\b.mp4", url, folder, "waiting")},
+        {"1700000000000-0000-00000003.job", job_text("..", url, folder, "waiting")},
+        {"1700000000000-0000-00000004.job",
+         job_text("a.mp4", "file:///etc/passwd", folder, "waiting")},
+        {"1700000000000-0000-00000005.job", job_text("b.mp4", url, "相对/路径", "waiting")},
+        {"1700000000000-0000-00000006.job", job_text("c.mp4", url, folder, "whatever")},
+        {"1700000000000-0000-00000007.job", "not json at all"},
+        // Valid, but larger than any job: never read whole.
+        {"1700000000000-0000-00000008.job",
+         job_text("d.mp4", url, folder, "waiting") + QByteArray(200 * 1024, ' ')},
+        {"hand-written.job", job_text("e.mp4", url, folder, "waiting")},
+    };
+    for (const Case &c : cases) {
+        QFile file(home + '/' + c.file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+    }
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("好的.mp4")});
+    EXPECT_FALSE(QFile::exists(workspace.filePath(QStringLiteral("三年级/上面.mp4"))));
+    for (const Case &c : cases) {
+        EXPECT_FALSE(QFile::exists(home + '/' + c.file)) << c.file.toStdString();
+        EXPECT_EQ(file_bytes(home + '/' + c.file + ".bad"), c.text) << c.file.toStdString();
+    }
+    EXPECT_FALSE(site->requested_targets().contains("/media/bad.mp4"));
+}
+
+TEST_F(DownloaderTest, AFailedVideoHandedOverAgainGoesOnFromItsPartialFile)
+{
+    const VideoFile file = [] {
+        VideoFile cut = video_file(random_bytes(200000, 32));
+        cut.drop_at = 70000;
+        return cut;
+    }();
+    const QString url = video("1.mp4", file);
+    // After the connection drops, the server refuses the video for a while.
+    site->on_request("/media/1.mp4", [this] {
+        site->set_answer("/media/1.mp4", CannedAnswer::html("<html>忙</html>", 403));
+    });
+    const QStringList arguments = {"/d", url, "/p", folder, "/f", "第1课.mp4", "/n", "/a"};
+    add_job(url, QStringLiteral("第1课.mp4"));
+    run_worker();
+    std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    ASSERT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_EQ(file_bytes(queued[0].partial_path()), file.bytes.left(70000));
+
+    site->on_request("/media/1.mp4", [] {});
+    site->clear_target("/media/1.mp4");
+    video("1.mp4", video_file(file.bytes));
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
+    const Call call = call_as_idm(arguments);
+    ASSERT_EQ(call.exit_code, 0) << call.err.toStdString();
+    ASSERT_TRUE(eventually([this] { return saved_files().contains(QStringLiteral("第1课.mp4")); }))
+        << "the video did not arrive";
+    ASSERT_TRUE(worker_of_queue_ended(home));
+
+    queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(range_requests(url).last(), QStringLiteral("bytes=70000-"));
 }
