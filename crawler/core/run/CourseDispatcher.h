@@ -5,7 +5,7 @@
 #include "HtmlDocument.h"
 #include "HttpClient.h"
 #include "JsonValue.h"
-#include "RetryPolicy.h"
+#include "RetryingGet.h"
 #include "RunHost.h"
 
 #include <QString>
