@@ -69,7 +69,7 @@ protected:
 TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
 {
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
     EXPECT_EQ(
@@ -110,10 +110,10 @@ TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
 TEST_F(DownloadRunTest, StartIsRefusedWithoutDownloadManagerOrSubject)
 {
     window.idm.clear();
-    window.btn_down->click();
+    press_start();
     window.idm = idm_standin();
     window.radio_3->click();
-    window.btn_down->click();
+    press_start();
 
     ASSERT_EQ(answerer.boxes().size(), 2);
     EXPECT_EQ(answerer.box_texts(),
@@ -144,7 +144,7 @@ TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
         choose(window.radio_3, {window.cb_sx});
         const int boxes_before = answerer.boxes().size();
 
-        window.btn_down->click();
+        press_start();
 
         ASSERT_EQ(answerer.boxes().size(), boxes_before + 1);
         const ShownBox &box = answerer.boxes().last();
@@ -161,14 +161,14 @@ TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
 TEST_F(DownloadRunTest, LaterRunsAskAgainAndSkipAllHoldsAcrossSubjects)
 {
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
     const QByteArray first_record = record();
     const int first_calls = standin_calls().size();
 
     answerer.set_box_answer([](const ShownBox &) { return QMessageBox::YesToAll; });
     ConsoleCapture second_run;
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(answerer.boxes().size(), 1);
     EXPECT_EQ(answerer.boxes()[0].text, "课程【数学 第1课】已下载。\n    点击【Yes】跳过下载。");
@@ -180,14 +180,14 @@ TEST_F(DownloadRunTest, LaterRunsAskAgainAndSkipAllHoldsAcrossSubjects)
 
     // A new run has a new dispatcher, which asks again.
     answerer.set_box_answer([](const ShownBox &) { return QMessageBox::Yes; });
-    window.btn_down->click();
+    press_start();
     EXPECT_EQ(answerer.boxes().size(), 7);
 }
 
 TEST_F(DownloadRunTest, SubjectWithoutCoursesGetsItsFolderAndNothingElse)
 {
     choose(window.radio_8, {window.cb_wl});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_TRUE(QFileInfo(save_folder() + "/八年级/物理").isDir());
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
@@ -202,7 +202,7 @@ TEST_F(DownloadRunTest, GradeChosenDuringARunAppliesToTheSubjectsStartedAfterwar
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
     // Runs at the run's first event point, while the first subject's list is read.
     QTimer::singleShot(0, &window, [this] { window.radio_7->click(); });
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(files_in("三年级/数学").size(), 4);
     EXPECT_EQ(files_in("七年级/语文"), QStringList{"七年级语文.mp4"});
@@ -219,7 +219,7 @@ TEST_F(DownloadRunTest, StartPressedDuringARunRunsANestedRunFirst)
         window.cb_yw->click();
         window.btn_down->click();
     });
-    window.btn_down->click();
+    press_start();
 
     QStringList expected = lines_of("语文 第1课", "Y1") + lines_of("语文 第2课", "Y2");
     expected << "本次爬取：交给下载器 2 个，跳过已下载 0 个，失败 0 个"
@@ -249,7 +249,7 @@ TEST_F(DownloadRunTest, EmptiedSaveFolderMeansTheDefaultOneNotTheRootOfTheDisk)
     const QString working_folder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(save_folder()));
     choose(window.radio_3, {window.cb_yw});
-    window.btn_down->click();
+    press_start();
     QDir::setCurrent(working_folder);
 
     EXPECT_EQ(standin_calls().value(0).value(3), "D:/三年级/语文");
@@ -264,7 +264,7 @@ TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)
 {
     window.idm = save_folder() + "/gone/IDMan.exe";
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法启动IDM下载器：" + window.idm
@@ -279,9 +279,9 @@ TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)
 
 TEST_F(DownloadRunTest, UnforeseenFailureEndsTheRunWithItsReasonAndCompletionLine)
 {
-    window.dispatcher_setup = [](IdmDown &) { throw std::runtime_error("磁盘出错"); };
+    window.dispatcher_setup = [](CourseDispatcher &) { throw std::runtime_error("磁盘出错"); };
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(answerer.box_texts(), QStringList{"爬取中断：磁盘出错"});
     EXPECT_EQ(console.lines(), QStringList{"爬取完成"});
@@ -346,7 +346,7 @@ TEST_P(RecordRefusalTest, EndsTheRunAfterOneBox)
     if (const std::optional<QString> impossible = refusal.arrange(*this))
         GTEST_SKIP() << impossible->toStdString();
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
     full_record.reset();
     if (!record_was_full)
         GTEST_SKIP() << "this system cannot make the record refuse writes";
@@ -494,7 +494,8 @@ QString maths_page(std::optional<int> page)
 const CloseCase close_cases[] = {
     {"while_the_first_list_is_read",
      [](WindowClosedDuringRunTest &t) {
-         QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
+         t.close_once(
+             [&t] { return t.site.requested_targets().contains(maths_page(std::nullopt)); });
      },
      {},
      1,
@@ -517,7 +518,8 @@ const CloseCase close_cases[] = {
     {"during_a_nested_run",
      [](WindowClosedDuringRunTest &t) {
          QTimer::singleShot(0, &t.window, [&t] {
-             QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
+             t.close_once(
+                 [&t] { return t.site.requested_targets().count(maths_page(std::nullopt)) == 2; });
              t.window.btn_down->click();
          });
      },
