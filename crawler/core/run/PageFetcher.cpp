@@ -3,6 +3,7 @@
 #include "BrowserHeaders.h"
 #include "HtmlPageReader.h"
 #include "OffThread.h"
+#include "RetryingGet.h"
 #include "RunHost.h"
 
 #include <utility>

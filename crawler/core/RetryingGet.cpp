@@ -1,4 +1,4 @@
-#include "RetryPolicy.h"
+#include "RetryingGet.h"
 
 #include "Console.h"
 #include "DurationText.h"

@@ -1,18 +1,11 @@
 #pragma once
 
 #include "HttpClient.h"
+#include "RetryPolicy.h"
 
-#include <chrono>
 #include <functional>
-#include <vector>
 
 class QObject;
-
-// How a fetch that got no answer at all is tried again: once after each pause, in turn.
-struct RetryPolicy {
-    // A connection lost for a moment is usually back within a second or a few.
-    std::vector<std::chrono::milliseconds> pauses{std::chrono::seconds(1), std::chrono::seconds(3)};
-};
 
 // A GET on the session, tried again as the policy says while it gets no answer at all
 // (FetchFailure::NoAnswer); each retry is announced by a console line that names the reason
