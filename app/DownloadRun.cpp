@@ -1,20 +1,22 @@
-// The start button's run: every chosen subject is crawled and each course dispatched.
+// The start button's runs: every chosen subject is crawled and each course dispatched, on the
+// window's event loop.
 #include "Quorlen.h"
 
 #include "CompletionLine.h"
 #include "Console.h"
 #include "CrawlRun.h"
-#include "IdmDown.h"
 #include "SiteAddresses.h"
 #include "SiteIdentifiers.h"
 #include "SiteSettings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,69 +40,133 @@ QHash<QString, QString> subject_table()
 
 } // namespace
 
+Quorlen::~Quorlen()
+{
+    // The runs' steps end before the window's parts they show themselves in.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run)
+        delete *run;
+    down.reset();
+}
+
+void Quorlen::inform(const QString &text)
+{
+    run_host->inform(text, {});
+}
+
 void Quorlen::download()
 {
     // Both refusal texts end in blanks, which belong to them: they keep the short text clear
     // of the box's right edge.
     if (idm.isEmpty()) {
-        QMessageBox::information(btn_down, QStringLiteral("提示"),
-                                 QStringLiteral("前先选择IDM下载器。   "));
+        inform(QStringLiteral("前先选择IDM下载器。   "));
         return;
     }
     const QList<QAbstractButton *> list_select = select_group->buttons();
     if (list_select.isEmpty()) {
-        QMessageBox::information(btn_down, QStringLiteral("提示"),
-                                 QStringLiteral("没有课程可下载，请选择。  "));
+        inform(QStringLiteral("没有课程可下载，请选择。  "));
         return;
     }
     // A build made without the course site's address leaves it to the user's quorlen.ini.
     if (!SiteSettings::current().names_a_site()) {
-        QMessageBox::information(
-            btn_down, QStringLiteral("提示"),
-            QStringLiteral("还没有设置课程网站的网址，Quorlen 不知道去哪里下载。\n"
-                           "请用记事本打开 %1，在“course_site_base=”和“video_service_base=”"
-                           "后面填上学校给的网址，保存后重新打开 Quorlen。")
-                .arg(QDir::toNativeSeparators(
-                    SiteSettings::ini_path(QCoreApplication::applicationDirPath()))));
+        inform(QStringLiteral("还没有设置课程网站的网址，Quorlen 不知道去哪里下载。\n"
+                              "请用记事本打开 %1，在“course_site_base=”和“video_service_base=”"
+                              "后面填上学校给的网址，保存后重新打开 Quorlen。")
+                   .arg(QDir::toNativeSeparators(
+                       SiteSettings::ini_path(QCoreApplication::applicationDirPath()))));
         return;
     }
 
+    RunStart start;
+    for (QAbstractButton *subject_box : list_select)
+        start.subject_names << subject_box->text();
+    // An emptied save folder still means the default one, never the root of the disk.
+    start.save_folder = download_path.isEmpty() ? default_save_folder : download_path;
+    start.idm = idm;
+    if (!runs.empty()) {
+        waiting_starts.append(start);
+        return;
+    }
+    idm_down(start, {});
+}
+
+void Quorlen::idm_down(const RunStart &start, std::function<void()> resume)
+{
     // The dispatcher reports what it foresees; anything else must still not escape the
     // click handler, and the run still ends with its completion line.
     try {
-        static const QStringList gid = grade_table();
-        static const QHash<QString, QString> sid = subject_table();
-        idm_down(list_select, gid, sid);
+        auto dispatcher =
+            std::make_shared<CourseDispatcher>(start.save_folder, start.idm, *run_host);
+        if (dispatcher_setup)
+            dispatcher_setup(*dispatcher);
+        down = std::move(dispatcher);
     } catch (const std::exception &error) {
-        QMessageBox::information(
-            btn_down, QStringLiteral("提示"),
-            QStringLiteral("爬取中断：%1").arg(QString::fromUtf8(error.what())));
+        inform(QStringLiteral("爬取中断：%1").arg(QString::fromUtf8(error.what())));
+        console::write_line(completion_line());
+        if (resume)
+            resume();
+        else if (!run_under_way())
+            emit runs_ended();
+        return;
     }
-    console::write_line(completion_line());
-}
 
-RunTally Quorlen::idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
-                           const QHash<QString, QString> &sid)
-{
-    // An emptied save folder still means the default one, never the root of the disk.
-    down = std::make_shared<IdmDown>(download_path.isEmpty() ? default_save_folder : download_path,
-                                     idm, btn_down);
-    down->set_progress_view([this](const RunProgress &progress) { show_run_progress(progress); });
-    if (dispatcher_setup)
-        dispatcher_setup(*down);
-
-    QStringList subject_names;
-    for (QAbstractButton *subject_box : list_select)
-        subject_names << subject_box->text();
-    // The grade is read afresh at each subject's start: a grade chosen at one of the run's
-    // event points applies to the subjects started afterwards.
-    const auto start_subject = [this, &gid, &sid](const QString &subject_name) {
+    static const QStringList gid = grade_table();
+    static const QHash<QString, QString> sid = subject_table();
+    // The grade is read afresh at each subject's start: a grade chosen during the run
+    // applies to the subjects started afterwards.
+    const auto start_subject = [this](const QString &subject_name) {
         return SubjectStart{grade_name, gid.value(grade_id), subject_name, sid.value(subject_name)};
     };
-    // Each call holds its own reference: a nested run may replace down meanwhile, and the
-    // interrupted run goes on with the dispatcher now in down.
+    // Each step takes the dispatcher now in down: a nested run replaces it, and the run it
+    // interrupted goes on with the nested run's dispatcher.
     const auto current_dispatcher = [this]() -> std::shared_ptr<CourseDispatcher> { return down; };
-    CrawlRun run(subject_names, start_subject, current_dispatcher,
-                 SiteSettings::current().course_site_base);
-    return run.run();
+    auto *run = new CrawlRun(start.subject_names, start_subject, current_dispatcher,
+                             SiteSettings::current().course_site_base);
+    run->setParent(this);
+    runs.push_back(run);
+    run->start([this, run, resume](const RunTally &) { run_ended(run, resume); });
+}
+
+void Quorlen::run_ended(CrawlRun *run, const std::function<void()> &resume)
+{
+    console::write_line(completion_line());
+    runs.erase(std::remove(runs.begin(), runs.end(), run), runs.end());
+    run->deleteLater();
+    if (closing)
+        return;
+    if (resume) {
+        resume();
+        return;
+    }
+    // A start pressed during the run's last step, after its last event point.
+    if (!waiting_starts.isEmpty()) {
+        idm_down(waiting_starts.takeFirst(), {});
+        return;
+    }
+    emit runs_ended();
+}
+
+void Quorlen::at_event_point(std::function<void()> go_on)
+{
+    if (waiting_starts.isEmpty() || closing) {
+        go_on();
+        return;
+    }
+    idm_down(waiting_starts.takeFirst(), std::move(go_on));
+}
+
+// A close ends every run at once, the innermost first: nothing is fetched, handed off or
+// recorded afterwards, and the program can end.
+void Quorlen::closeEvent(QCloseEvent *event)
+{
+    closing = true;
+    waiting_starts.clear();
+    run_host->close_boxes();
+    const std::vector<CrawlRun *> under_way = runs;
+    for (auto run = under_way.rbegin(); run != under_way.rend(); ++run)
+        (*run)->abandon();
+    closing = false;
+    const bool ended_runs = !under_way.empty();
+    QMainWindow::closeEvent(event);
+    if (ended_runs)
+        emit runs_ended();
 }

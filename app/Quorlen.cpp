@@ -1,5 +1,7 @@
 #include "Quorlen.h"
 
+#include "CrawlRun.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -12,6 +14,11 @@ Quorlen::Quorlen(QWidget *parent)
     : QMainWindow(parent), grade_id(-1), download_path(default_save_folder)
 {
     setupUi(this);
+    run_host = std::make_unique<WindowRunHost>(btn_down);
+    run_host->set_progress_view(
+        [this](const RunProgress &progress) { show_run_progress(progress); });
+    run_host->set_event_point(
+        [this](std::function<void()> go_on) { at_event_point(std::move(go_on)); });
 
     const auto button_clicked = qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked);
     connect(btn_group, button_clicked, this, &Quorlen::radio_clicked);

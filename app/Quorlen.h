@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorlenUi.h"
+#include "WindowRunHost.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -9,19 +10,25 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class IdmDown;
+class CourseDispatcher;
+class CrawlRun;
 struct RunProgress;
-struct RunTally;
 class QAbstractButton;
+class QCloseEvent;
 
 // The program's one window. It keeps the user's choices (grade, IDM executable, save
 // folder) in its fields, runs the two pickers and keeps the subject boxes consistent with
-// the chosen grade: ticked subjects move into select_group in the order of ticking.
+// the chosen grade: ticked subjects move into select_group in the order of ticking. A
+// download run advances on the window's event loop, so that the window answers every click
+// and close during it: a press of the start button during a run starts a nested run at the
+// run's next event point, and a close ends every run at once.
 class Quorlen : public QMainWindow, public Ui_MainWindow {
     Q_OBJECT
 public:
     explicit Quorlen(QWidget *parent = nullptr);
+    ~Quorlen() override;
 
     // The save folder until another is chosen: the drive letter alone, as the save field's
     // placeholder "默认D盘" promises.
@@ -41,12 +48,19 @@ public:
     QString download_path;
     // Text of le_save at the last press of its browse button.
     QString select_path;
-    // The dispatcher of the most recent download run, shared with the calls still under
+    // The dispatcher of the most recent download run, shared with the steps still under
     // way on it.
-    std::shared_ptr<IdmDown> down;
+    std::shared_ptr<CourseDispatcher> down;
 
     // Test seam: adjusts each run's fresh dispatcher before it is used.
-    std::function<void(IdmDown &)> dispatcher_setup;
+    std::function<void(CourseDispatcher &)> dispatcher_setup;
+
+    // Whether a download run is under way or waits to start.
+    bool run_under_way() const { return !runs.empty() || !waiting_starts.isEmpty(); }
+
+signals:
+    // The last download run under way has ended.
+    void runs_ended();
 
 public slots:
     void radio_clicked(QAbstractButton *button);
@@ -56,9 +70,23 @@ public slots:
     void set_save_path();
     void download();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
-    RunTally idm_down(const QList<QAbstractButton *> &list_select, const QStringList &gid,
-                      const QHash<QString, QString> &sid);
+    // A press of the start button: what it asked to crawl, and where to.
+    struct RunStart {
+        QStringList subject_names;
+        QString save_folder;
+        QString idm;
+    };
+
+    // Starts a run; resume, if given, goes on with the run it interrupted once it ends.
+    void idm_down(const RunStart &start, std::function<void()> resume);
+    void run_ended(CrawlRun *run, const std::function<void()> &resume);
+    // A run's event point: a start pressed meanwhile runs first.
+    void at_event_point(std::function<void()> go_on);
+    void inform(const QString &text);
     // Shows a run's progress: its courses in the box "已爬课程", what it waits for in the
     // status bar.
     void show_run_progress(const RunProgress &progress);
@@ -69,4 +97,12 @@ private:
 
     // Where the run now is, as the status bar shows it before each step.
     QString run_place;
+
+    std::unique_ptr<WindowRunHost> run_host;
+    // The runs under way, the outermost first: each one after the first was started at an
+    // event point of the one before it, which goes on once it has ended.
+    std::vector<CrawlRun *> runs;
+    // Starts pressed during a run, waiting for its next event point.
+    QVector<RunStart> waiting_starts;
+    bool closing = false;
 };

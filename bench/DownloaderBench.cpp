@@ -6,9 +6,11 @@
 #include "Median.h"
 
 #include "Console.h"
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 #include "JobQueue.h"
 #include "ModalAnswerer.h"
+#include "RunSteps.h"
+#include "WindowRunHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -154,10 +156,13 @@ void downloader_hand_off(benchmark::State &state)
 
     QTemporaryDir standin_folder;
     QTemporaryDir downloader_folder;
-    IdmDown with_standin(standin_folder.path(), standin, nullptr);
-    IdmDown with_downloader(downloader_folder.path(), downloader, nullptr);
-    for (IdmDown *dispatcher : {&with_standin, &with_downloader})
-        dispatcher->set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    // The run's host, with no window of its own.
+    WindowRunHost window_host(nullptr);
+    CourseDispatcher with_standin(standin_folder.path(), standin, window_host);
+    CourseDispatcher with_downloader(downloader_folder.path(), downloader, window_host);
+    for (CourseDispatcher *dispatcher : {&with_standin, &with_downloader})
+        dispatcher->options().pause_before_start = dispatcher->options().pause_after_end =
+            std::chrono::milliseconds(0);
     const QString standin_subject = with_standin.create_dir(QStringLiteral("七年级/物理"));
     const QString downloader_subject = with_downloader.create_dir(QStringLiteral("七年级/物理"));
     const console::Sink console_sink = console::set_sink([](const QByteArray &) {});
@@ -169,12 +174,12 @@ void downloader_hand_off(benchmark::State &state)
         for (int n = 0; n < course_count; ++n) {
             const site_double::Course &course = courses.at(n);
             auto start = Clock::now();
-            with_standin.get_mp4_url(bench_site.course_page(course), course.id, course.title,
-                                     standin_subject);
+            run_steps::hand_off(with_standin, bench_site.course_page(course), course.id,
+                                course.title, standin_subject);
             standin_ms.push_back(milliseconds_since(start));
             start = Clock::now();
-            with_downloader.get_mp4_url(bench_site.course_page(course), course.id, course.title,
-                                        downloader_subject);
+            run_steps::hand_off(with_downloader, bench_site.course_page(course), course.id,
+                                course.title, downloader_subject);
             downloader_ms.push_back(milliseconds_since(start));
         }
     }

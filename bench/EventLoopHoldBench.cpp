@@ -5,9 +5,11 @@
 #include "BenchSite.h"
 
 #include "Console.h"
+#include "CourseDispatcher.h"
 #include "CrawlRun.h"
-#include "IdmDown.h"
 #include "ModalAnswerer.h"
+#include "RunSteps.h"
+#include "WindowRunHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -66,7 +68,10 @@ void event_loop_hold(benchmark::State &state)
     double run_seconds = 0;
     RunTally tally;
     for (auto _ : state) {
-        auto dispatcher = std::make_shared<IdmDown>(folder.path(), idm_standin, nullptr);
+        // The run's host, with no window of its own.
+        WindowRunHost window_host(nullptr);
+        auto dispatcher =
+            std::make_shared<CourseDispatcher>(folder.path(), idm_standin, window_host);
         CrawlRun run(
             {QStringLiteral("慢学科")},
             [&](const QString &subject_name) {
@@ -86,7 +91,7 @@ void event_loop_hold(benchmark::State &state)
         });
         ticker.start(1);
         const auto start = Clock::now();
-        tally = run.run();
+        tally = run_steps::run_to_end(run);
         run_seconds = std::chrono::duration<double>(Clock::now() - start).count();
         // The stretch since the last tick counts as well.
         longest_gap_ms =

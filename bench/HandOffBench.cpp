@@ -7,8 +7,10 @@
 #include "Median.h"
 
 #include "Console.h"
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 #include "ModalAnswerer.h"
+#include "RunSteps.h"
+#include "WindowRunHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,8 +64,11 @@ void hand_off(benchmark::State &state)
     }
 
     QTemporaryDir save_folder;
-    IdmDown dispatcher(save_folder.path(), exit_at_once, nullptr);
-    dispatcher.set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    // The run's host, with no window of its own.
+    WindowRunHost window_host(nullptr);
+    CourseDispatcher dispatcher(save_folder.path(), exit_at_once, window_host);
+    dispatcher.options().pause_before_start = dispatcher.options().pause_after_end =
+        std::chrono::milliseconds(0);
     const QString subject_folder = dispatcher.create_dir(QStringLiteral("七年级/物理"));
     const console::Sink console_sink = console::set_sink([](const QByteArray &) {});
     // A box would wait for a user; answered at once, it fails the benchmark instead.
@@ -77,8 +82,8 @@ void hand_off(benchmark::State &state)
         for (int n = 0; n < courses.size(); ++n) {
             const site_double::Course &course = courses.at(n);
             auto start = Clock::now();
-            dispatcher.get_mp4_url(bench_site.course_page(course), course.id, course.title,
-                                   subject_folder);
+            run_steps::hand_off(dispatcher, bench_site.course_page(course), course.id, course.title,
+                                subject_folder);
             hand_off_ms.push_back(milliseconds_since(start));
 
             start = Clock::now();

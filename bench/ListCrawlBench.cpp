@@ -6,8 +6,10 @@
 #include "Median.h"
 
 #include "CourseDictionary.h"
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 #include "ModalAnswerer.h"
+#include "RunSteps.h"
+#include "WindowRunHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +31,9 @@ void list_crawl(benchmark::State &state)
     BenchSite &bench_site = BenchSite::instance();
     const QStringList &list_pages = bench_site.large_subject_list_pages();
     QTemporaryDir save_folder;
-    IdmDown dispatcher(save_folder.path(), QString(), nullptr);
+    // The run's host, with no window of its own.
+    WindowRunHost window_host(nullptr);
+    CourseDispatcher dispatcher(save_folder.path(), QString(), window_host);
     // A box would wait for a user; answered at once, it fails the benchmark instead.
     ModalAnswerer boxes;
 
@@ -46,7 +50,7 @@ void list_crawl(benchmark::State &state)
         const auto crawl = [&] {
             CourseDictionary dict_course;
             const auto start = Clock::now();
-            dispatcher.get_video_url(dict_course, list_pages.first(), 1);
+            run_steps::read_list(dispatcher, dict_course, list_pages.first());
             crawler = seconds_since(start);
             courses = dict_course.size();
         };

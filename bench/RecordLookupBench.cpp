@@ -1,9 +1,11 @@
 // Looking a course id up in a record of 100,000 lines, as the repeat prompt does before
 // every course. The id is absent, so the whole record is searched: the worst case, and
 // the common one for a course not yet downloaded.
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 #include "LessonTexts.h"
+#include "RunSteps.h"
 #include "SiteIdentifiers.h"
+#include "WindowRunHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,11 +42,13 @@ void record_lookup(benchmark::State &state)
         state.SkipWithError("cannot write the record");
         return;
     }
-    IdmDown dispatcher(save_folder.path(), QString(), nullptr);
+    // The run's host, with no window of its own.
+    WindowRunHost window_host(nullptr);
+    CourseDispatcher dispatcher(save_folder.path(), QString(), window_host);
     const QString absent_id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     bool found = false;
     for (auto _ : state)
-        found = dispatcher.exist_id(absent_id);
+        found = dispatcher.record().holds(absent_id);
     if (found)
         state.SkipWithError("an absent id was found");
     const qint64 record_bytes = QFileInfo(save_folder.filePath(QStringLiteral("ydown.txt"))).size();

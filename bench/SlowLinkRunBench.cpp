@@ -8,10 +8,12 @@
 
 #include "Console.h"
 #include "CourseDictionary.h"
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 #include "ModalAnswerer.h"
+#include "RunSteps.h"
 #include "SiteAddresses.h"
 #include "SiteSettings.h"
+#include "WindowRunHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,18 +61,21 @@ void slow_link_run(benchmark::State &state)
     bool all_handed_off = true;
     for (auto _ : state) {
         QTemporaryDir save_folder;
-        IdmDown dispatcher(save_folder.path(), exit_at_once, nullptr);
-        dispatcher.set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+        // The run's host, with no window of its own.
+        WindowRunHost window_host(nullptr);
+        CourseDispatcher dispatcher(save_folder.path(), exit_at_once, window_host);
+        dispatcher.options().pause_before_start = dispatcher.options().pause_after_end =
+            std::chrono::milliseconds(0);
         const QString subject_folder = dispatcher.create_dir(QStringLiteral("慢网/学科"));
         const int connections_before = relay.connections();
 
         const auto start = Clock::now();
         CourseDictionary dict_course;
-        dispatcher.get_video_url(
-            dict_course, site_addresses::first_list_page(relay_base, grade_guid, subject_guid), 1);
+        run_steps::read_list(dispatcher, dict_course,
+                             site_addresses::first_list_page(relay_base, grade_guid, subject_guid));
         for (const QString &course_id : dict_course.ids())
-            dispatcher.get_mp4_url(site_addresses::course_page(relay_base, course_id), course_id,
-                                   dict_course.title(course_id), subject_folder);
+            run_steps::hand_off(dispatcher, site_addresses::course_page(relay_base, course_id),
+                                course_id, dict_course.title(course_id), subject_folder);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
         state.SetIterationTime(seconds);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,38 @@ void SummaryTable::print(std::ostream &out) const
             "<= 100 ms", verdict(gap <= 100));
     } else {
         row(out, "Event loop held at most during a slow run", not_run, "<= 100 ms", "-");
+    }
+
+    for (const auto &[benchmark, pages] :
+         {std::pair{"event_loop_hold_hostile_pages",
+                    "four hostile list pages at the page reader's size cap"},
+          {"event_loop_hold_real_pages",
+           "the four largest real documentation pages as list pages"}}) {
+        if (const Run *run = result(benchmark)) {
+            const double longest = counter(benchmark, "longest_stretch_ms");
+            std::string figure = format("%.1f ms", longest)
+                + format(" (median of the runs %.1f ms)", counter(benchmark, "median_longest_ms"));
+            if (!run->report_label.empty())
+                figure += "; " + run->report_label;
+            row(out,
+                std::string("Event loop held at most, during a run through the window with ")
+                    + pages,
+                figure, "<= 50 ms", verdict(longest <= 50));
+        } else {
+            row(out, std::string("Event loop held at most, with ") + pages, not_run, "<= 50 ms",
+                "-");
+        }
+    }
+
+    if (result("close_during_slow_fetch")) {
+        const double slowest = counter("close_during_slow_fetch", "slowest_close_to_end_ms");
+        row(out, "From a close during a fetch of 20 s to the end of the process",
+            format("%.0f ms", counter("close_during_slow_fetch", "close_to_end_ms"))
+                + format(" median, %.0f ms at most", slowest),
+            "<= 1 s", verdict(slowest <= 1000));
+    } else {
+        row(out, "From a close during a fetch of 20 s to the end of the process", not_run, "<= 1 s",
+            "-");
     }
 
     row(out,

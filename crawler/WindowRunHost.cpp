@@ -1,31 +1,71 @@
 #include "WindowRunHost.h"
 
-#include "EventWait.h"
-#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-WindowRunHost::WindowRunHost(QPushButton *btn_down) : btn_down(btn_down), close_watch(btn_down) {}
+WindowRunHost::WindowRunHost(QPushButton *btn_down) : btn_down(btn_down) {}
 
-void WindowRunHost::inform(const QString &text)
+WindowRunHost::~WindowRunHost()
 {
-    QMessageBox::information(btn_down, QStringLiteral("提示"), text);
+    close_boxes();
 }
 
-RepeatAnswer WindowRunHost::ask_repeat(const QString &question)
+void WindowRunHost::open(QMessageBox *box, std::function<void(int)> answered)
 {
-    switch (QMessageBox::warning(btn_down, QStringLiteral("提示"), question,
-                                 QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No
-                                     | QMessageBox::NoToAll)) {
-    case QMessageBox::YesToAll:
-        return RepeatAnswer::SkipAll;
-    case QMessageBox::Yes:
-        return RepeatAnswer::Skip;
-    case QMessageBox::NoToAll:
-        return RepeatAnswer::DownloadAll;
-    default:
-        return RepeatAnswer::Download;
+    open_boxes.append(box);
+    QObject::connect(box, &QDialog::finished, box, [this, box, answered](int result) {
+        open_boxes.removeAll(box);
+        box->deleteLater();
+        answered(result);
+    });
+    // Modal to the window, as the start button's boxes always were, without an event loop
+    // of its own.
+    box->open();
+}
+
+void WindowRunHost::close_boxes()
+{
+    const QVector<QPointer<QMessageBox>> boxes = std::exchange(open_boxes, {});
+    for (const QPointer<QMessageBox> &box : boxes) {
+        if (!box)
+            continue;
+        box->disconnect();
+        box->hide();
+        box->deleteLater();
     }
+}
+
+void WindowRunHost::inform(const QString &text, std::function<void()> then)
+{
+    open(new QMessageBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok,
+                         btn_down),
+         [then](int) {
+             if (then)
+                 then();
+         });
+}
+
+void WindowRunHost::ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then)
+{
+    open(new QMessageBox(QMessageBox::Warning, QStringLiteral("提示"), question,
+                         QMessageBox::YesToAll | QMessageBox::Yes | QMessageBox::No
+                             | QMessageBox::NoToAll,
+                         btn_down),
+         [then](int button) {
+             switch (button) {
+             case QMessageBox::YesToAll:
+                 then(RepeatAnswer::SkipAll);
+                 return;
+             case QMessageBox::Yes:
+                 then(RepeatAnswer::Skip);
+                 return;
+             case QMessageBox::NoToAll:
+                 then(RepeatAnswer::DownloadAll);
+                 return;
+             default:
+                 then(RepeatAnswer::Download);
+             }
+         });
 }
 
 void WindowRunHost::show_progress(const RunProgress &progress)
@@ -34,13 +74,10 @@ void WindowRunHost::show_progress(const RunProgress &progress)
         progress_view(progress);
 }
 
-void WindowRunHost::wait(const WaitDone &done)
+void WindowRunHost::let_user_act(std::function<void()> go_on)
 {
-    run_events_until(done);
-}
-
-bool WindowRunHost::let_user_act()
-{
-    QCoreApplication::processEvents();
-    return !window_closed();
+    if (event_point_)
+        event_point_(std::move(go_on));
+    else
+        go_on();
 }

@@ -1,34 +1,48 @@
 #pragma once
 
 #include "RunHost.h"
-#include "WindowCloseWatch.h"
+
+#include <QPointer>
+#include <QVector>
 
 #include <functional>
 
+class QMessageBox;
 class QPushButton;
 
-// A run's host in the window: boxes parented to the start button, waits that keep the
-// window painted and its timers running while leaving the user's input for the run's event
-// points, and progress passed on to whoever shows it.
+// A run's host in the window: boxes parented to the start button and modal to the window,
+// opened with open() and answered through their finished signal, so that the event loop
+// and the user's input go on meanwhile; progress passed on to whoever shows it; and the
+// run's event points handed to whoever decides what happens there.
 class WindowRunHost : public RunHost {
 public:
+    using EventPoint = std::function<void(std::function<void()> go_on)>;
+
     explicit WindowRunHost(QPushButton *btn_down);
+    ~WindowRunHost() override;
+    WindowRunHost(const WindowRunHost &) = delete;
+    WindowRunHost &operator=(const WindowRunHost &) = delete;
 
     // Where the run's progress goes; nowhere until one is set.
     void set_progress_view(std::function<void(const RunProgress &)> view)
     {
         progress_view = std::move(view);
     }
-    bool window_closed() const { return close_watch.window_closed(); }
+    // What happens at an event point; until one is set, the run goes on at once.
+    void set_event_point(EventPoint event_point) { event_point_ = std::move(event_point); }
+    // Closes every box still open, unanswered: what waits for its answer never runs.
+    void close_boxes();
 
-    void inform(const QString &text) override;
-    RepeatAnswer ask_repeat(const QString &question) override;
+    void inform(const QString &text, std::function<void()> then) override;
+    void ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then) override;
     void show_progress(const RunProgress &progress) override;
-    void wait(const WaitDone &done) override;
-    bool let_user_act() override;
+    void let_user_act(std::function<void()> go_on) override;
 
 private:
+    void open(QMessageBox *box, std::function<void(int)> answered);
+
     QPushButton *btn_down;
-    WindowCloseWatch close_watch;
     std::function<void(const RunProgress &)> progress_view;
+    EventPoint event_point_;
+    QVector<QPointer<QMessageBox>> open_boxes;
 };

@@ -25,7 +25,7 @@ protected:
 TEST_F(ChineseButtonsTest, RepeatQuestionAnswersInChineseWithTheirOwnMeaning)
 {
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
     ASSERT_EQ(standin_calls().size(), 1);
 
     // The user reads only the buttons' texts: the one that says "No to All" must mean it.
@@ -33,7 +33,7 @@ TEST_F(ChineseButtonsTest, RepeatQuestionAnswersInChineseWithTheirOwnMeaning)
         [](const ShownBox &box) { return box.button_texts.key(QStringLiteral("全否(&O)")); });
     ConsoleCapture second_run;
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
 
     ASSERT_EQ(answerer.boxes().size(), 1);
     const QMap<QMessageBox::StandardButton, QString> expected = {
@@ -50,7 +50,7 @@ TEST_F(ChineseButtonsTest, RepeatQuestionAnswersInChineseWithTheirOwnMeaning)
 TEST_F(ChineseButtonsTest, InformationBoxAndFileDialogAnswerInChinese)
 {
     window.idm.clear();
-    window.btn_down->click();
+    press_start();
 
     ASSERT_EQ(answerer.boxes().size(), 1);
     EXPECT_EQ(answerer.boxes()[0].button_texts,

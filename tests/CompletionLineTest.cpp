@@ -7,7 +7,7 @@ using CompletionLineTest = RunFixture;
 TEST_F(CompletionLineTest, RunEndsWithTheBuildsCompletionLine)
 {
     choose(window.radio_1, {window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     // The subject has no courses: one box, and the line still ends the run.
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});

@@ -44,7 +44,9 @@ protected:
                 return SubjectStart{"三年级", grade, name, guids.value(name)};
             },
             [this] { return dispatcher; }, site.base_url());
-        const RunTally tally = crawl.run();
+        crawl_under_way = &crawl;
+        const RunTally tally = run_steps::run_to_end(crawl);
+        crawl_under_way = nullptr;
         end = crawl.end();
         reports = crawl.subjects();
         return tally;
@@ -67,12 +69,13 @@ protected:
         std::make_shared<CourseDispatcher>(save_folder(), idm_standin(), host);
     RunEnd end = RunEnd::Completed;
     QVector<SubjectReport> reports;
+    CrawlRun *crawl_under_way = nullptr;
 };
 
 TEST_F(CrawlRunTest, LogsEachSubjectAndEachCourseAsItEnds)
 {
     // M2 is recorded already, and skipped when asked; M3 cannot be resolved.
-    dispatcher->create_write_txt("数学 第2课M2");
+    dispatcher->record().append("数学 第2课M2");
     site.override_course("M3", CoursePiece::CoursePage,
                          site_double::CannedAnswer::html("<p>no lesson</p>"));
     ConsoleCapture lines;
@@ -129,13 +132,16 @@ TEST_F(CrawlRunTest, RecordThatCannotBeReadEndsTheRunWithOneBox)
     EXPECT_TRUE(standin_calls().isEmpty());
 }
 
-TEST_F(CrawlRunTest, WindowClosedEndsTheRunAtTheNextEventPoint)
+// The window's close ends the run at once, while it waits for the download manager: the
+// course handed off counts, the others are not reached.
+TEST_F(CrawlRunTest, WindowClosedEndsTheRunAtOnce)
 {
     // The stand-in fetches the video while the run waits for it; the close arrives as the
     // window's would, through the event loop.
     site.on_request(site.target_of("M1", CoursePiece::Media), [this] {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { host.close_window(); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [this] { crawl_under_way->abandon(); },
+            Qt::QueuedConnection);
     });
 
     const RunTally tally = run();
@@ -255,7 +261,7 @@ TEST_F(CrawlRunTest, MakesOneConnectionPerServer)
 // another without a word and without a retry.
 TEST_F(CrawlRunTest, ConnectionClosedByTheServerMeanwhileIsOpenedAgain)
 {
-    dispatcher->set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(1500));
+    dispatcher->options().pause_after_end = std::chrono::milliseconds(1500);
     ConsoleCapture lines;
 
     const RunTally tally = run();

@@ -23,10 +23,10 @@ protected:
 
 TEST_F(DownloadRecordTest, FirstLookupLeavesAnEmptyRecordAndAnswersNo)
 {
-    EXPECT_FALSE(dispatcher.exist_id("C1"));
+    EXPECT_FALSE(dispatcher.record().holds("C1"));
     ASSERT_TRUE(QFileInfo::exists(save_folder() + "/ydown.txt"));
     EXPECT_TRUE(record().isEmpty());
-    EXPECT_FALSE(dispatcher.exist_id("C1"));
+    EXPECT_FALSE(dispatcher.record().holds("C1"));
 }
 
 TEST_F(DownloadRecordTest, LookupIsAnExactSubstringSearchOverTheWholeText)
@@ -43,34 +43,34 @@ TEST_F(DownloadRecordTest, LookupIsAnExactSubstringSearchOverTheWholeText)
         {"AB-13", false}, {"", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(dispatcher.exist_id(QString::fromUtf8(c.id)), c.recorded) << c.id;
+        EXPECT_EQ(dispatcher.record().holds(QString::fromUtf8(c.id)), c.recorded) << c.id;
 }
 
 TEST_F(DownloadRecordTest, EmptyIdIsRecordedOnceTheRecordExists)
 {
-    EXPECT_FALSE(dispatcher.exist_id(""));
-    EXPECT_TRUE(dispatcher.exist_id(""));
+    EXPECT_FALSE(dispatcher.record().holds(""));
+    EXPECT_TRUE(dispatcher.record().holds(""));
 }
 
 TEST_F(DownloadRecordTest, BadBytesDoNotHideTheIdsAroundThem)
 {
     write_record("\xff\xfe\xb0\xa1 lesson C7\n\xc3 C8\n");
-    EXPECT_TRUE(dispatcher.exist_id("C7"));
-    EXPECT_TRUE(dispatcher.exist_id("C8"));
-    EXPECT_FALSE(dispatcher.exist_id("C9"));
+    EXPECT_TRUE(dispatcher.record().holds("C7"));
+    EXPECT_TRUE(dispatcher.record().holds("C8"));
+    EXPECT_FALSE(dispatcher.record().holds("C9"));
 }
 
 TEST_F(DownloadRecordTest, AppendsOneLinePerHandOffAndTellsTheConsole)
 {
-    dispatcher.create_write_txt("第1课 春天C1");
-    dispatcher.create_write_txt("第1课 春天C1");
-    dispatcher.create_write_txt("C2");
+    dispatcher.record().append("第1课 春天C1");
+    dispatcher.record().append("第1课 春天C1");
+    dispatcher.record().append("C2");
 
     EXPECT_EQ(record(), text_mode("第1课 春天C1\n第1课 春天C1\nC2\n"));
     EXPECT_EQ(console.lines(),
               QStringList({"开始写入爬取记录：", "第1课 春天C1", "开始写入爬取记录：",
                            "第1课 春天C1", "开始写入爬取记录：", "C2"}));
-    EXPECT_TRUE(dispatcher.exist_id("C1"));
+    EXPECT_TRUE(dispatcher.record().holds("C1"));
 }
 
 TEST_F(DownloadRecordTest, RecordThatIsAFolderFailsWithItsPath)
@@ -78,13 +78,13 @@ TEST_F(DownloadRecordTest, RecordThatIsAFolderFailsWithItsPath)
     ASSERT_TRUE(QDir(save_folder()).mkdir("ydown.txt"));
     const QString path = save_folder() + "/ydown.txt";
     try {
-        dispatcher.exist_id("C1");
+        dispatcher.record().holds("C1");
         ADD_FAILURE() << "a folder was read as the record";
     } catch (const RecordError &error) {
         EXPECT_EQ(error.message(), "无法读取下载记录：" + path + "\n该课程已跳过。");
     }
     try {
-        dispatcher.create_write_txt("t C1");
+        dispatcher.record().append("t C1");
         ADD_FAILURE() << "a line was written into a folder";
     } catch (const RecordError &error) {
         EXPECT_EQ(error.message(), "无法写入下载记录：" + path + "\n该课程已跳过。");
@@ -94,8 +94,8 @@ TEST_F(DownloadRecordTest, RecordThatIsAFolderFailsWithItsPath)
 TEST_F(DownloadRecordTest, MissingSaveFolderFailsTheRecordWithoutConsoleLine)
 {
     CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), host};
-    EXPECT_THROW(nowhere.exist_id("C1"), RecordError);
-    EXPECT_THROW(nowhere.create_write_txt("t C1"), RecordError);
+    EXPECT_THROW(nowhere.record().holds("C1"), RecordError);
+    EXPECT_THROW(nowhere.record().append("t C1"), RecordError);
     EXPECT_TRUE(console.lines().isEmpty());
 }
 

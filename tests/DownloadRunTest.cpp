@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -69,7 +67,7 @@ protected:
 TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
 {
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
     EXPECT_EQ(
@@ -110,10 +108,10 @@ TEST_F(DownloadRunTest, CrawlsEveryChosenSubjectInTickingOrder)
 TEST_F(DownloadRunTest, StartIsRefusedWithoutDownloadManagerOrSubject)
 {
     window.idm.clear();
-    window.btn_down->click();
+    press_start();
     window.idm = idm_standin();
     window.radio_3->click();
-    window.btn_down->click();
+    press_start();
 
     ASSERT_EQ(answerer.boxes().size(), 2);
     EXPECT_EQ(answerer.box_texts(),
@@ -144,7 +142,7 @@ TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
         choose(window.radio_3, {window.cb_sx});
         const int boxes_before = answerer.boxes().size();
 
-        window.btn_down->click();
+        press_start();
 
         ASSERT_EQ(answerer.boxes().size(), boxes_before + 1);
         const ShownBox &box = answerer.boxes().last();
@@ -161,14 +159,14 @@ TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
 TEST_F(DownloadRunTest, LaterRunsAskAgainAndSkipAllHoldsAcrossSubjects)
 {
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
     const QByteArray first_record = record();
     const int first_calls = standin_calls().size();
 
     answerer.set_box_answer([](const ShownBox &) { return QMessageBox::YesToAll; });
     ConsoleCapture second_run;
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(answerer.boxes().size(), 1);
     EXPECT_EQ(answerer.boxes()[0].text, "课程【数学 第1课】已下载。\n    点击【Yes】跳过下载。");
@@ -180,14 +178,14 @@ TEST_F(DownloadRunTest, LaterRunsAskAgainAndSkipAllHoldsAcrossSubjects)
 
     // A new run has a new dispatcher, which asks again.
     answerer.set_box_answer([](const ShownBox &) { return QMessageBox::Yes; });
-    window.btn_down->click();
+    press_start();
     EXPECT_EQ(answerer.boxes().size(), 7);
 }
 
 TEST_F(DownloadRunTest, SubjectWithoutCoursesGetsItsFolderAndNothingElse)
 {
     choose(window.radio_8, {window.cb_wl});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_TRUE(QFileInfo(save_folder() + "/八年级/物理").isDir());
     EXPECT_EQ(answerer.box_texts(), QStringList{"抱歉没找到课程链接。"});
@@ -195,45 +193,6 @@ TEST_F(DownloadRunTest, SubjectWithoutCoursesGetsItsFolderAndNothingElse)
               QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 0 个", "爬取完成"}));
     EXPECT_TRUE(standin_calls().isEmpty());
     EXPECT_EQ(site.requested_targets(), QStringList{CourseSite::list_page_target(grade8, physics)});
-}
-
-TEST_F(DownloadRunTest, GradeChosenDuringARunAppliesToTheSubjectsStartedAfterwards)
-{
-    choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    // Runs at the run's first event point, while the first subject's list is read.
-    QTimer::singleShot(0, &window, [this] { window.radio_7->click(); });
-    window.btn_down->click();
-
-    EXPECT_EQ(files_in("三年级/数学").size(), 4);
-    EXPECT_EQ(files_in("七年级/语文"), QStringList{"七年级语文.mp4"});
-    EXPECT_FALSE(QFileInfo::exists(save_folder() + "/三年级/语文"));
-    EXPECT_TRUE(window.select_group->buttons().isEmpty());
-    EXPECT_EQ(console.lines().last(), "爬取完成");
-}
-
-TEST_F(DownloadRunTest, StartPressedDuringARunRunsANestedRunFirst)
-{
-    choose(window.radio_3, {window.cb_sx});
-    QTimer::singleShot(0, &window, [this] {
-        window.cb_sx->click();
-        window.cb_yw->click();
-        window.btn_down->click();
-    });
-    window.btn_down->click();
-
-    QStringList expected = lines_of("语文 第1课", "Y1") + lines_of("语文 第2课", "Y2");
-    expected << "本次爬取：交给下载器 2 个，跳过已下载 0 个，失败 0 个"
-             << "爬取完成";
-    for (const auto &[title, id] : {std::pair{"数学 第1课", "M1"},
-                                    {"数学 第2课", "M2"},
-                                    {"数学 第4课", "M4"},
-                                    {"数学 第3课", "M3"}})
-        expected << lines_of(title, id);
-    expected << "本次爬取：交给下载器 4 个，跳过已下载 0 个，失败 0 个"
-             << "爬取完成";
-    EXPECT_EQ(console.lines(), expected);
-    EXPECT_EQ(files_in("三年级/数学").size(), 4);
-    EXPECT_EQ(files_in("三年级/语文").size(), 2);
 }
 
 TEST_F(DownloadRunTest, EmptiedSaveFolderMeansTheDefaultOneNotTheRootOfTheDisk)
@@ -249,7 +208,7 @@ TEST_F(DownloadRunTest, EmptiedSaveFolderMeansTheDefaultOneNotTheRootOfTheDisk)
     const QString working_folder = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(save_folder()));
     choose(window.radio_3, {window.cb_yw});
-    window.btn_down->click();
+    press_start();
     QDir::setCurrent(working_folder);
 
     EXPECT_EQ(standin_calls().value(0).value(3), "D:/三年级/语文");
@@ -264,7 +223,7 @@ TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)
 {
     window.idm = save_folder() + "/gone/IDMan.exe";
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(answerer.box_texts(),
               QStringList{"无法启动IDM下载器：" + window.idm
@@ -279,9 +238,9 @@ TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)
 
 TEST_F(DownloadRunTest, UnforeseenFailureEndsTheRunWithItsReasonAndCompletionLine)
 {
-    window.dispatcher_setup = [](IdmDown &) { throw std::runtime_error("磁盘出错"); };
+    window.dispatcher_setup = [](CourseDispatcher &) { throw std::runtime_error("磁盘出错"); };
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(answerer.box_texts(), QStringList{"爬取中断：磁盘出错"});
     EXPECT_EQ(console.lines(), QStringList{"爬取完成"});
@@ -346,7 +305,7 @@ TEST_P(RecordRefusalTest, EndsTheRunAfterOneBox)
     if (const std::optional<QString> impossible = refusal.arrange(*this))
         GTEST_SKIP() << impossible->toStdString();
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
     full_record.reset();
     if (!record_was_full)
         GTEST_SKIP() << "this system cannot make the record refuse writes";
@@ -401,133 +360,6 @@ const RecordRefusal record_refusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RecordRefusalTest, ::testing::ValuesIn(record_refusals),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-// How the user closes the window during a run, and which courses the run handed off
-// before it.
-struct CloseCase {
-    const char *name;
-    // Arranges the close at the run's event points; runs just before the start button is pressed.
-    std::function<void(class WindowClosedDuringRunTest &)> arrange;
-    // Title and id of each course handed off, in order.
-    QVector<std::pair<QString, QString>> handed_off;
-    // Summary and completion line pairs: a nested run and the run it interrupted each end.
-    int runs_ended;
-    // What the last summary's second line says the run did not reach.
-    QString not_reached;
-    // The list pages fetched, in order: none after the close.
-    QStringList lists_read;
-};
-
-void PrintTo(const CloseCase &close, std::ostream *out)
-{
-    *out << close.name;
-}
-
-class WindowClosedDuringRunTest : public DownloadRunTest,
-                                  public ::testing::WithParamInterface<CloseCase> {
-public:
-    using CrawlFixture::site;
-    using DownloadRunTest::standin_calls;
-    using RunFixture::window;
-
-    // Closes the window at the first event point at which the condition holds.
-    void close_once(const std::function<bool()> &condition)
-    {
-        auto *poll = new QTimer(&window);
-        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, condition] {
-            if (condition()) {
-                poll->stop();
-                window.close();
-            }
-        });
-        poll->start(0);
-    }
-    void close_after(int handed_off)
-    {
-        close_once([this, handed_off] { return standin_calls().size() >= handed_off; });
-    }
-};
-
-TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
-{
-    const CloseCase &close = GetParam();
-    window.show();
-    choose(window.radio_3, {window.cb_sx, window.cb_yw});
-
-    // The program's own event loop: the close must end it once the run is over.
-    QTimer::singleShot(0, &window, [&] {
-        close.arrange(*this);
-        window.btn_down->click();
-    });
-    QTimer never_ending;
-    QObject::connect(&never_ending, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-    never_ending.start(60000);
-    EXPECT_EQ(QApplication::exec(), 0);
-
-    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
-    QStringList expected_files;
-    QByteArray expected_record;
-    for (const auto &[title, id] : close.handed_off) {
-        expected_files << title + ".mp4";
-        expected_record += text_mode((title + id + "\n").toUtf8());
-    }
-    EXPECT_EQ(handed_off_titles(), expected_files);
-    EXPECT_EQ(record(), expected_record);
-
-    const QStringList lines = console.lines();
-    EXPECT_EQ(lines.filter("爬取完成").size(), close.runs_ended);
-    EXPECT_EQ(lines.filter("本次爬取：").size(), close.runs_ended);
-    EXPECT_EQ(lines.mid(lines.size() - 3),
-              QStringList({QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个")
-                               .arg(close.handed_off.size()),
-                           "另外：爬取提前结束，" + close.not_reached, "爬取完成"}));
-    EXPECT_EQ(site.requested_targets().filter(QRegularExpression("^/\\?OrderBy=")),
-              close.lists_read);
-}
-
-QString maths_page(std::optional<int> page)
-{
-    return CourseSite::list_page_target(grade3, maths, page);
-}
-
-const CloseCase close_cases[] = {
-    {"while_the_first_list_is_read",
-     [](WindowClosedDuringRunTest &t) {
-         QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
-     },
-     {},
-     1,
-     "没有爬取的学科 2 个",
-     {maths_page(std::nullopt)}},
-    {"while_a_further_list_page_is_read",
-     [](WindowClosedDuringRunTest &t) {
-         t.close_once([&t] { return t.site.requested_targets().contains(maths_page(3)); });
-     },
-     {},
-     1,
-     "没有爬取的学科 2 个",
-     {maths_page(std::nullopt), maths_page(3)}},
-    {"after_the_second_course",
-     [](WindowClosedDuringRunTest &t) { t.close_after(2); },
-     {{"数学 第1课", "M1"}, {"数学 第2课", "M2"}},
-     1,
-     "没有爬取的课程 2 个、学科 1 个",
-     {maths_page(std::nullopt), maths_page(3), maths_page(2)}},
-    {"during_a_nested_run",
-     [](WindowClosedDuringRunTest &t) {
-         QTimer::singleShot(0, &t.window, [&t] {
-             QTimer::singleShot(0, &t.window, [&t] { t.window.close(); });
-             t.window.btn_down->click();
-         });
-     },
-     {},
-     2,
-     "没有爬取的学科 2 个",
-     {maths_page(std::nullopt), maths_page(std::nullopt)}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Closes, WindowClosedDuringRunTest, ::testing::ValuesIn(close_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

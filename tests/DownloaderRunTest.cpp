@@ -56,7 +56,7 @@ TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
     const QString folder = save_folder() + "/三年级/数学";
 
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
     EXPECT_EQ(console.lines().mid(console.lines().size() - 2),

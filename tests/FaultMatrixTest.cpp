@@ -97,12 +97,12 @@ public:
     }
     void set_fetch_deadline(std::chrono::milliseconds deadline)
     {
-        window.dispatcher_setup = [deadline](IdmDown &dispatcher) {
+        window.dispatcher_setup = [deadline](CourseDispatcher &dispatcher) {
             speed_up(dispatcher);
             FetchLimits limits;
             limits.stall_timeout = std::chrono::milliseconds(500);
             limits.deadline = deadline;
-            dispatcher.set_fetch_limits(limits);
+            dispatcher.options().fetch_limits = limits;
         };
     }
 
@@ -612,7 +612,7 @@ TEST_P(FaultMatrixTest, RunGoesOnAndTheRecordStaysWhole)
     const FaultCase &fault = GetParam();
     fault.arrange(*this);
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     QStringList boxes;
     for (const QString &box : fault.boxes)

@@ -33,7 +33,8 @@ protected:
 
     CourseOutcome hand_off_c1()
     {
-        return dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+        return run_steps::hand_off(dispatcher, site.url("/Course/CourseDirectory/C1"), "C1", title,
+                                   folder);
     }
 
     const QString title = "第1课 春天/来了\\上";
@@ -105,7 +106,8 @@ TEST_F(HandOffTest, VideoLandsInTheSubjectFolderWhateverTheTitle)
     QByteArray expected_record;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title.toStdString());
-        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", c.title, folder);
+        run_steps::hand_off(dispatcher, site.url("/Course/CourseDirectory/C1"), "C1", c.title,
+                            folder);
 
         EXPECT_EQ(standin_calls().last().value(5), c.file_name);
         QFile video(folder + "/" + c.file_name);
@@ -223,15 +225,15 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
 
         CourseDispatcher without_manager{save_folder(), program, host};
         speed_up(without_manager);
-        const CourseOutcome outcome = without_manager.get_mp4_url(
-            site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+        const CourseOutcome outcome = run_steps::hand_off(
+            without_manager, site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
 
         EXPECT_EQ(outcome.result, CourseResult::Failed);
         EXPECT_EQ(outcome.trouble, CourseTrouble::DownloadManagerUnstartable);
         ASSERT_FALSE(host.informed().isEmpty());
         EXPECT_EQ(host.informed().last(), "无法启动IDM下载器：" + program + "\n原因：" + c.reason);
         EXPECT_TRUE(record().isEmpty());
-        EXPECT_FALSE(without_manager.exist_id("C1"));
+        EXPECT_FALSE(without_manager.record().holds("C1"));
     }
     EXPECT_EQ(host.informed().size(), static_cast<int>(std::size(cases)));
 }
@@ -256,7 +258,7 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
         "正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。IDM 要在开始爬取之前打开；"
         "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。";
     const std::chrono::milliseconds notice_delay(50);
-    dispatcher.set_download_manager_notice_delay(notice_delay);
+    dispatcher.options().download_manager_notice_delay = notice_delay;
     site.add_subject("G", "T", {{{"C2", "第2课", {}}}});
     QTemporaryDir release_folder;
     const QString release_file = release_folder.filePath("release");
@@ -279,14 +281,14 @@ TEST_F(HandOffTest, DownloadManagerThatKeepsRunningIsWaitedForWithOneConsoleLine
     // test ends; the release from the timer then came too late.
     HoldReleaseGuard guard(release_file);
 
-    const CourseOutcome first =
-        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    const CourseOutcome first = run_steps::hand_off(
+        dispatcher, site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
     // The next course's start finds the file there and ends when its download is done, as
     // IDMan.exe does beside a running IDM; it gets the program's own notice delay, since
     // starting a process alone may take longer than the short one (under Wine, say).
-    dispatcher.set_download_manager_notice_delay(std::chrono::seconds(15));
-    const CourseOutcome second =
-        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
+    dispatcher.options().download_manager_notice_delay = std::chrono::seconds(15);
+    const CourseOutcome second = run_steps::hand_off(
+        dispatcher, site.url("/Course/CourseDirectory/C2"), "C2", "第2课", folder);
 
     EXPECT_FALSE(guard.let_go_by_guard());
     EXPECT_EQ(first.result, CourseResult::HandedOff);
@@ -323,8 +325,8 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
         full_record.emplace(save_folder() + "/ydown.txt");
         record_was_full = full_record->refuses_writes();
     });
-    const CourseOutcome outcome =
-        dispatcher.get_mp4_url(site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
+    const CourseOutcome outcome = run_steps::hand_off(
+        dispatcher, site.url("/Course/CourseDirectory/C1"), "C1", title, folder);
     full_record.reset();
     if (!record_was_full)
         GTEST_SKIP() << "this system cannot make the record refuse writes";
@@ -340,7 +342,7 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
 TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
 {
     const QString unreachable = "http://127.0.0.1:1/Course/CourseDirectory/C1";
-    dispatcher.get_mp4_url(unreachable, "C1", title, folder);
+    run_steps::hand_off(dispatcher, unreachable, "C1", title, folder);
 
     ASSERT_EQ(host.informed().size(), 1);
     EXPECT_TRUE(host.informed()[0].startsWith("无法读取页面：" + unreachable + "\n原因："));

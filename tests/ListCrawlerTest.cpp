@@ -21,7 +21,7 @@ protected:
     CourseDictionary crawl()
     {
         CourseDictionary courses;
-        dispatcher.get_video_url(courses, first_page(), 1);
+        run_steps::read_list(dispatcher, courses, first_page());
         return courses;
     }
 
@@ -171,7 +171,7 @@ TEST_P(UnreadableListPageTest, CostsOnlyItsOwnCourses)
         site.set_fault(target(n), Fault::cut_off("<html>", 5000));
     CourseDictionary courses;
 
-    const ListReading reading = dispatcher.get_video_url(courses, first_page(), 1);
+    const ListReading reading = run_steps::read_list(dispatcher, courses, first_page());
 
     EXPECT_EQ(entries(courses), c.entries);
     QStringList boxes;

@@ -15,7 +15,8 @@ protected:
 
     void dispatch(const QString &id, const QString &title)
     {
-        dispatcher.down_message_box(site.url("/Course/CourseDirectory/" + id), id, title, folder);
+        run_steps::dispatch_course(dispatcher, site.url("/Course/CourseDirectory/" + id), id, title,
+                                   folder);
     }
 
     CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
@@ -59,14 +60,15 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
         CourseDispatcher run{save_folder(), idm_standin(), host};
         speed_up(run);
         for (const QString id : {"C1", "C2", "C3"})
-            run.create_write_txt("old" + id);
+            run.record().append("old" + id);
         const int prompts_before = host.questions().size();
         const int calls_before = standin_calls().size();
         ConsoleCapture lines;
         host.set_repeat_answer(c.answer);
 
         for (const QString id : {"C1", "C2", "C3"})
-            run.down_message_box(site.url("/Course/CourseDirectory/" + id), id, id + "课", folder);
+            run_steps::dispatch_course(run, site.url("/Course/CourseDirectory/" + id), id,
+                                       id + "课", folder);
 
         EXPECT_EQ(host.questions().size() - prompts_before, c.prompts) << c.name;
         EXPECT_EQ(standin_calls().size() - calls_before, c.handed_off ? 3 : 0) << c.name;
@@ -83,8 +85,8 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
 TEST_F(RepeatPromptTest, UnreadableRecordSkipsTheCourse)
 {
     CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), host};
-    const CourseOutcome outcome =
-        nowhere.down_message_box(site.url("/Course/CourseDirectory/C1"), "C1", "一", folder);
+    const CourseOutcome outcome = run_steps::dispatch_course(
+        nowhere, site.url("/Course/CourseDirectory/C1"), "C1", "一", folder);
     EXPECT_EQ(outcome.result, CourseResult::Failed);
     EXPECT_EQ(outcome.trouble, CourseTrouble::RecordUnreadable);
 

@@ -1,4 +1,4 @@
-#include "RetryPolicy.h"
+#include "RetryingGet.h"
 
 #include "ConsoleCapture.h"
 #include "CourseSite.h"

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CourseDispatcher.h"
 #include "CrawlFixture.h"
-#include "IdmDown.h"
 #include "ModalAnswerer.h"
 #include "Quorlen.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHash>
@@ -59,7 +60,20 @@ protected:
     {
         window.idm = idm_standin();
         window.download_path = save_folder();
-        window.dispatcher_setup = [](IdmDown &dispatcher) { speed_up(dispatcher); };
+        window.dispatcher_setup = [](CourseDispatcher &dispatcher) { speed_up(dispatcher); };
+    }
+
+    // Presses the start button, as a user would, and runs the events until every run has
+    // ended and every box is answered.
+    void press_start()
+    {
+        window.btn_down->click();
+        settle();
+    }
+    void settle()
+    {
+        while (window.run_under_way() || QApplication::activeModalWidget())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     void choose(QAbstractButton *grade, std::initializer_list<QAbstractButton *> subjects)

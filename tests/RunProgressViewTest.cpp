@@ -127,7 +127,7 @@ TEST_F(RunProgressViewTest, BoxListsEachSubjectThenEachCourseAsItEndsThenTheSumm
     write_record("数学 第4课M4\n");
 
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
-    window.btn_down->click();
+    press_start();
 
     const QStringList expected = {
         "三年级数学：课程列表共 4 个课程",
@@ -173,7 +173,7 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhatTheRunWaitsFor)
                         Fault::cut_off("{", 500));
 
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
 
     const QString first = "三年级数学 第1/3个课程【数学 第1课】";
     const QString second = "三年级数学 第2/3个课程【数学 第3课】";
@@ -198,9 +198,9 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhatTheRunWaitsFor)
 TEST_F(RunProgressViewTest, StatusBarSaysWhenTheRunWaitsForTheDownloadManager)
 {
     site.add_subject(grade3, maths, {{{"M1", "数学 第1课", {}}}});
-    window.dispatcher_setup = [](IdmDown &dispatcher) {
+    window.dispatcher_setup = [](CourseDispatcher &dispatcher) {
         speed_up(dispatcher);
-        dispatcher.set_download_manager_notice_delay(std::chrono::milliseconds(20));
+        dispatcher.options().download_manager_notice_delay = std::chrono::milliseconds(20);
     };
     QTemporaryDir release_folder;
     const QString release_file = release_folder.filePath("release");
@@ -214,7 +214,7 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhenTheRunWaitsForTheDownloadManager)
     HoldReleaseGuard guard(release_file);
 
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
 
     EXPECT_FALSE(guard.let_go_by_guard());
     EXPECT_NE(moment_showing(waiting), nullptr) << messages().join('\n').toStdString();
@@ -274,7 +274,7 @@ TEST_F(RunProgressViewTest, RunFillsTheBoxWithoutMovingAnythingAndKeepsTheNewest
     };
 
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
 
     // The subject's line and each course's line at the next course's first message; the last
     // course's line with the summary at the run's end.
@@ -293,10 +293,10 @@ TEST_F(RunProgressViewTest, NewRunStartsTheBoxAfresh)
 {
     site.add_subject(grade3, maths, {{{"M1", "数学 第1课", {}}}});
     choose(window.radio_3, {window.cb_sx});
-    window.btn_down->click();
+    press_start();
     window.textEdit->append("用户自己的笔记");
 
-    window.btn_down->click();
+    press_start();
 
     EXPECT_EQ(box_lines(),
               QStringList({"三年级数学：课程列表共 1 个课程", "【数学 第1课】已下载过，跳过",

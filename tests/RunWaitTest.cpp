@@ -1,9 +1,10 @@
-// Every wait of a run lets the thread's events run: a timer started before the wait ticks
-// while the run waits. Each case holds the thing waited for until the test's timer has
-// ticked during the wait (or, should the loop be held, until a bound passes): a property of
-// the run, not a race of clocks.
+// A run never waits itself: its fetches and pauses go on while the thread's events run, and
+// their results come back through the event loop. Each case holds the thing waited for
+// until the test's timer has ticked meanwhile (or, should the loop be held, until a bound
+// passes): a property of the run, not a race of clocks.
 #include "CourseDispatcher.h"
 #include "CrawlFixture.h"
+#include "EventWait.h"
 #include "QStringPrinter.h"
 
 #include <QTimer>
@@ -55,35 +56,37 @@ TEST_F(RunWaitTest, TimersRunWhileAFetchIsUnderWay)
         ticked = held_until_a_tick();
     });
 
-    dispatcher.get_html(site.url("/page"));
+    bool answered = false;
+    dispatcher.pages().get_html(site.url("/page"), true, [&](PageReading) { answered = true; });
+    const bool answered_within_the_call = answered;
+    run_events_until([&] { return answered; });
 
+    EXPECT_FALSE(answered_within_the_call);
     EXPECT_TRUE(ticked);
-    EXPECT_GT(host.waits(), 0);
 }
 
 // A timer due at once, started as the retry is announced, fires in the pause when the pause
-// runs the events; a pause that held the loop would leave it for the next fetch's wait.
+// leaves the events running; a pause that held the loop would leave it until the retry.
 TEST_F(RunWaitTest, TimersRunDuringTheRetryPause)
 {
-    dispatcher.set_retry_policy({{std::chrono::milliseconds(20)}});
+    dispatcher.options().retry_policy = {{std::chrono::milliseconds(20)}};
     site.set_fault_once("/page", Fault::cut_off("<p>", 500));
-    bool fired = false;
+    std::atomic<bool> fired = false;
     QTimer due_at_once;
     due_at_once.setSingleShot(true);
     QObject::connect(&due_at_once, &QTimer::timeout, [&] { fired = true; });
     console.on_line("读取失败", [&] { due_at_once.start(0); });
-    // Whether it had fired as each wait after the announcement began; the last is the next
-    // fetch's.
-    QVector<bool> fired_as_wait_began;
-    host.on_wait([&] {
-        if (due_at_once.isActive() || fired)
-            fired_as_wait_began << fired;
+    std::atomic<int> requests = 0;
+    std::atomic<bool> fired_before_the_retry = false;
+    site.on_request("/page", [&] {
+        if (++requests == 2)
+            fired_before_the_retry = fired.load();
     });
 
-    dispatcher.get_html(site.url("/page"));
+    run_steps::fetch_page(dispatcher, site.url("/page"));
 
     EXPECT_EQ(site.requests().size(), 2);
-    EXPECT_EQ(fired_as_wait_began, QVector<bool>({false, true}));
+    EXPECT_TRUE(fired_before_the_retry);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST_F(SiteIdentifiersTest, EveryGradeAndSubjectOfTheWindowFindsItsIdentifier)
         }
 
         site.clear_requests();
-        window.btn_down->click();
+        press_start();
         EXPECT_EQ(site.requested_targets(), expected);
         pairs_asked += expected.size();
     }

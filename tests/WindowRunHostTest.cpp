@@ -1,10 +1,13 @@
-#include "IdmDown.h"
+#include "WindowRunHost.h"
 #include "ModalAnswerer.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -12,11 +15,14 @@ namespace {
 TEST(WindowRunHostTest, InformsAndAsksWithBoxesOnTheStartButton)
 {
     QPushButton btn_down;
-    IdmDown dispatcher(QString(), QString(), &btn_down);
-    RunHost &host = dispatcher;
+    WindowRunHost window_host(&btn_down);
+    RunHost &host = window_host;
     ModalAnswerer answerer;
 
-    host.inform("抱歉没找到课程链接。");
+    bool read = false;
+    host.inform("抱歉没找到课程链接。", [&read] { read = true; });
+    while (!read)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const struct {
         QMessageBox::StandardButton button;
         RepeatAnswer answer;
@@ -28,7 +34,12 @@ TEST(WindowRunHostTest, InformsAndAsksWithBoxesOnTheStartButton)
     };
     for (const auto &a : answers) {
         answerer.set_box_answer([&a](const ShownBox &) { return a.button; });
-        EXPECT_EQ(host.ask_repeat("课程【一】已下载。\n    点击【Yes】跳过下载。"), a.answer);
+        std::optional<RepeatAnswer> answer;
+        host.ask_repeat("课程【一】已下载。\n    点击【Yes】跳过下载。",
+                        [&answer](RepeatAnswer given) { answer = given; });
+        while (!answer)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_EQ(answer, a.answer);
     }
 
     ASSERT_EQ(answerer.boxes().size(), 1 + static_cast<int>(std::size(answers)));

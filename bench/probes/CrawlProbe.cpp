@@ -7,10 +7,12 @@
 #include "ProbeReport.h"
 
 #include "CourseDictionary.h"
-#include "IdmDown.h"
+#include "CourseDispatcher.h"
 #include "ModalAnswerer.h"
 #include "Quorlen.h"
+#include "RunSteps.h"
 #include "SiteSettings.h"
+#include "WindowRunHost.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,11 +33,12 @@ int main(int argc, char *argv[])
     window.show();
     QCoreApplication::processEvents();
 
-    IdmDown dispatcher(QDir::tempPath(), QString(), window.btn_down);
+    WindowRunHost window_host(window.btn_down);
+    CourseDispatcher dispatcher(QDir::tempPath(), QString(), window_host);
     CourseDictionary dict_course;
     // A box would wait for a user; answered at once, it fails the probe instead.
     const ModalAnswerer boxes;
-    dispatcher.get_video_url(dict_course, arguments.at(1), 1);
+    run_steps::read_list(dispatcher, dict_course, arguments.at(1));
     if (!boxes.box_texts().isEmpty()) {
         std::fprintf(stderr, "message box: %s\n", qUtf8Printable(boxes.box_texts().first()));
         return 1;

@@ -14,18 +14,6 @@ constexpr int wake_period_ms = 50;
 
 } // namespace
 
-void pause_for(std::chrono::milliseconds duration, const Waiter &wait)
-{
-    if (duration.count() <= 0)
-        return;
-    // A coarse timer may end the pause up to 5 % early.
-    QTimer until_done;
-    until_done.setTimerType(Qt::PreciseTimer);
-    until_done.setSingleShot(true);
-    until_done.start(duration);
-    wait([&until_done] { return !until_done.isActive(); });
-}
-
 void run_events_until(const WaitDone &done)
 {
     if (done())

@@ -6,7 +6,6 @@
 
 #include "CurlMulti.h"
 
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -147,97 +146,156 @@ FetchError::FetchError(QString url, const QString &reason, FetchFailure failure)
 {
 }
 
-HttpSession::HttpSession(Wait wait) : wait_(std::move(wait))
+// One fetch under way: its handle, what it sends and what it gathers.
+struct HttpSession::Fetch {
+    QString url;
+    FetchLimits limits;
+    Easy easy;
+    HeaderList header_fields;
+    QByteArray address;
+    Transfer transfer;
+    char curl_detail[CURL_ERROR_SIZE] = {};
+    // The wait for data is cut short as soon as the server has been silent for longer than
+    // the stall limit; the deadline of the whole fetch is curl's own.
+    std::unique_ptr<QTimer> stall_watch;
+    Reply reply;
+};
+
+HttpSession::HttpSession(Wait wait) : context_(std::make_unique<QObject>()), wait_(std::move(wait))
 {
     if (!wait_)
         wait_ = run_events_until;
 }
 
-HttpSession::~HttpSession() = default;
+HttpSession::~HttpSession()
+{
+    // The transfers leave curl before their handles go.
+    connections_.reset();
+}
 
-HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
-                              const FetchLimits &limits)
+void HttpSession::deliver(Reply reply, HttpResult result)
+{
+    // From the event loop: whoever gets the result may end the session.
+    QMetaObject::invokeMethod(
+        context_.get(),
+        [reply = std::move(reply), result = std::move(result)]() mutable {
+            reply(std::move(result));
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpSession::get(const QString &url, const HeaderFields &headers, const FetchLimits &limits,
+                      Reply reply)
 {
     if (!connections_) {
         try {
             connections_ = std::make_unique<CurlMulti>();
         } catch (const std::runtime_error &error) {
-            throw FetchError(url, QString::fromUtf8(error.what()));
+            deliver(std::move(reply), FetchError(url, QString::fromUtf8(error.what())));
+            return;
         }
     }
 
-    Easy easy(curl_easy_init());
-    if (!easy)
-        throw FetchError(url, QStringLiteral("网络功能无法启动"));
+    auto fetch = std::make_unique<Fetch>();
+    fetch->easy.reset(curl_easy_init());
+    if (!fetch->easy) {
+        deliver(std::move(reply), FetchError(url, QStringLiteral("网络功能无法启动")));
+        return;
+    }
+    fetch->url = url;
+    fetch->limits = limits;
+    fetch->reply = std::move(reply);
+    fetch->transfer.max_body_bytes = limits.max_body_bytes;
+    fetch->header_fields = header_list(headers);
+    fetch->address = url.toUtf8();
 
-    Transfer transfer;
-    transfer.max_body_bytes = limits.max_body_bytes;
-    const HeaderList header_fields = header_list(headers);
-    const QByteArray address = url.toUtf8();
-    char curl_detail[CURL_ERROR_SIZE] = {};
-
-    CURL *handle = easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, address.constData());
+    CURL *handle = fetch->easy.get();
+    curl_easy_setopt(handle, CURLOPT_URL, fetch->address.constData());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.max_redirects);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_fields.get());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, fetch->header_fields.get());
     // The empty text asks for every coding curl can decode, and has it decoded.
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(limits.connect_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count()));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, curl_detail);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, fetch->curl_detail);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &fetch->transfer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &fetch->transfer);
 
-    bool stalled = false;
-    // The wait for data is cut short as soon as the server has been silent for longer than
-    // the stall limit; the deadline of the whole fetch is curl's own.
-    QTimer stall_watch;
-    stall_watch.setSingleShot(true);
-    QObject::connect(&stall_watch, &QTimer::timeout, [&] {
-        const auto silent_for = Clock::now() - transfer.last_activity;
-        if (silent_for >= limits.stall_timeout) {
-            stalled = true;
+    Fetch *const started = fetch.get();
+    started->stall_watch = std::make_unique<QTimer>();
+    started->stall_watch->setSingleShot(true);
+    QObject::connect(started->stall_watch.get(), &QTimer::timeout, context_.get(), [this, started] {
+        const auto silent_for = Clock::now() - started->transfer.last_activity;
+        if (silent_for < started->limits.stall_timeout) {
+            started->stall_watch->start(std::chrono::duration_cast<std::chrono::milliseconds>(
+                started->limits.stall_timeout - silent_for));
             return;
         }
-        stall_watch.start(std::chrono::duration_cast<std::chrono::milliseconds>(limits.stall_timeout
-                                                                                - silent_for));
+        connections_->remove(started->easy.get());
+        std::unique_ptr<Fetch> stalled = std::move(fetches_[started]);
+        fetches_.erase(started);
+        // The timer is the sender of this very signal.
+        stalled->stall_watch.release()->deleteLater();
+        deliver(std::move(stalled->reply),
+                FetchError(stalled->url, QStringLiteral("服务器长时间没有响应"),
+                           FetchFailure::NoAnswer));
     });
-    std::optional<TransferEnd> end;
-    {
-        connections_->add(handle, [&end](const TransferEnd &ended) { end = ended; });
-        const auto detach = qScopeGuard([&] { connections_->remove(handle); });
-        stall_watch.start(limits.stall_timeout);
-        // curl asks for its first action through its timer, which runs in the wait.
-        wait_([&] { return stalled || end; });
+    try {
+        // curl asks for its first action through its timer, which runs from the event loop.
+        connections_->add(handle,
+                          [this, started](const TransferEnd &end) { finish(started, end); });
+    } catch (const std::runtime_error &error) {
+        deliver(std::move(started->reply), FetchError(url, QString::fromUtf8(error.what())));
+        return;
     }
-    // The wait may go on after the answer came (a nested run in it, say), long enough for the
-    // stall watch to fire: an answer that came is no stall.
-    if (!end)
-        throw FetchError(url, QStringLiteral("服务器长时间没有响应"), FetchFailure::NoAnswer);
-    if (end->multi_failure)
-        throw FetchError(url, QString::fromUtf8(curl_multi_strerror(*end->multi_failure)));
-    const CURLcode result = end->result;
-    if (result != CURLE_OK) {
+    started->stall_watch->start(limits.stall_timeout);
+    fetches_.emplace(started, std::move(fetch));
+}
+
+void HttpSession::finish(Fetch *fetch, const TransferEnd &end)
+{
+    const std::unique_ptr<Fetch> done = std::move(fetches_[fetch]);
+    fetches_.erase(fetch);
+    done->stall_watch->stop();
+    if (end.multi_failure) {
+        deliver(std::move(done->reply),
+                FetchError(done->url, QString::fromUtf8(curl_multi_strerror(*end.multi_failure))));
+        return;
+    }
+    CURL *handle = done->easy.get();
+    if (end.result != CURLE_OK) {
         // A request that went out had its connection: it was the deadline of the whole
         // fetch that ended it, not the wait for the connection.
         long sent = 0;
         curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &sent);
-        const Failure failure = failure_for(result, curl_detail, transfer, limits, sent > 0);
-        throw FetchError(url, failure.reason, failure.kind);
+        const Failure failure =
+            failure_for(end.result, done->curl_detail, done->transfer, done->limits, sent > 0);
+        deliver(std::move(done->reply), FetchError(done->url, failure.reason, failure.kind));
+        return;
     }
-
     HttpResponse response;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
-    response.body = std::move(transfer.body);
-    return response;
+    response.body = std::move(done->transfer.body);
+    deliver(std::move(done->reply), std::move(response));
+}
+
+HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
+                              const FetchLimits &limits)
+{
+    std::optional<HttpResult> result;
+    get(url, headers, limits, [&result](HttpResult answer) { result = std::move(answer); });
+    wait_([&result] { return result.has_value(); });
+    if (auto *error = std::get_if<FetchError>(&*result))
+        throw *error;
+    return std::get<HttpResponse>(std::move(*result));
 }
 
 HttpResponse http_get(const QString &url, const HeaderFields &headers, const FetchLimits &limits)

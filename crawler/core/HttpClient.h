@@ -11,8 +11,12 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
+#include <variant>
 
 class CurlMulti;
+class QObject;
+struct TransferEnd;
 
 // Bounds on one fetch, so that a dead or hostile server cannot hang or flood the program.
 struct FetchLimits {
@@ -60,17 +64,22 @@ private:
 
 using HeaderFields = QList<QPair<QByteArray, QByteArray>>;
 
+// What a fetch came to: the answer, or why there is none.
+using HttpResult = std::variant<HttpResponse, FetchError>;
+
 // GETs over one connection cache: a connection stays open from fetch to fetch (HTTP/1.1
 // keep-alive), and one the server closed meanwhile is opened again, as curl does. Each fetch
 // is driven from the Qt event loop (curl's multi interface, its sockets watched by socket
-// notifiers and its timeouts by a timer), so that whoever waits for it keeps the thread's
-// events running.
+// notifiers and its timeouts by a timer): it runs while the thread's events run, and its
+// result comes back through the event loop. Destroying the session aborts every fetch under
+// way; their results are never delivered.
 class HttpSession {
 public:
-    // Runs the events until the fetch under way is done.
+    // Runs the events until a fetch of the blocking get() is done.
     using Wait = Waiter;
+    using Reply = std::function<void(HttpResult)>;
 
-    // By default a fetch is waited for with the user's input left aside.
+    // A blocking get() is waited for with run_events_until unless another wait is given.
     explicit HttpSession(Wait wait = {});
     ~HttpSession();
     HttpSession(const HttpSession &) = delete;
@@ -78,19 +87,32 @@ public:
 
     // Redirects followed, compressed bodies decompressed, any status accepted, no cookies.
     // Sends exactly the given header fields besides Host and Accept-Encoding, which the
-    // HTTP client adds itself; it adds no Accept of its own. Throws FetchError when no
-    // answer arrives or a limit is passed.
+    // HTTP client adds itself; it adds no Accept of its own. A fetch that gets no answer or
+    // passes a limit ends in a FetchError. reply runs from the event loop, never from within
+    // this call.
+    void get(const QString &url, const HeaderFields &headers, const FetchLimits &limits,
+             Reply reply);
+
+    // The same, waited for; throws the FetchError. For tools and tests: a window's code
+    // uses the asynchronous get.
     HttpResponse get(const QString &url, const HeaderFields &headers,
                      const FetchLimits &limits = {});
 
-    // Waits as for a fetch, until done() holds.
+    // Waits as for a blocking fetch, until done() holds.
     void wait(const WaitDone &done) const { wait_(done); }
 
 private:
+    struct Fetch;
+    void finish(Fetch *fetch, const TransferEnd &end);
+    void deliver(Reply reply, HttpResult result);
+
     std::unique_ptr<CurlMulti> connections_;
+    std::unordered_map<Fetch *, std::unique_ptr<Fetch>> fetches_;
+    // The context of every timer and delivery of the fetches: they die with the session.
+    std::unique_ptr<QObject> context_;
     Wait wait_;
 };
 
-// One GET on a session of its own, a fresh connection.
+// One GET on a session of its own, a fresh connection, waited for.
 HttpResponse http_get(const QString &url, const HeaderFields &headers,
                       const FetchLimits &limits = {});

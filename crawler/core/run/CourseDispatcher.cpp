@@ -1,26 +1,99 @@
 #include "CourseDispatcher.h"
 
-#include "EventWait.h"
+#include "Console.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 CourseDispatcher::CourseDispatcher(QString download_path, QString idm, RunHost &host)
-    : download_path(std::move(download_path)), yes_to_all(0), idm(std::move(idm)), host_(host),
-      http_session([this](const WaitDone &done) { host_.wait(done); })
+    : download_path(std::move(download_path)), idm(std::move(idm)), host_(host),
+      record_(this->download_path), pages_(options_, host_), lists_(pages_, host_),
+      hand_off_(this->idm, options_, pages_, record_, host_), context_(std::make_unique<QObject>())
 {
 }
 
-void CourseDispatcher::set_hand_off_pauses(std::chrono::milliseconds before_start,
-                                           std::chrono::milliseconds after_end)
+CourseDispatcher::~CourseDispatcher() = default;
+
+QString CourseDispatcher::create_dir(const QString &path)
 {
-    pause_before_start = before_start;
-    pause_after_end = after_end;
+    QString joined = download_path + '/' + path;
+    const QFileInfo existing(joined);
+    // Something that is not a folder in the subject folder's place would swallow every
+    // download of the subject without a word.
+    if (existing.exists() ? !existing.isDir() : !QDir().mkpath(joined))
+        throw FolderError(QStringLiteral("无法创建文件夹：%1\n该学科已跳过。").arg(joined));
+    return joined;
 }
 
-void CourseDispatcher::show_step(const QString &step) const
+std::optional<CourseOutcome> CourseDispatcher::abandon()
 {
-    host_.show_progress({RunProgress::Kind::Step, step});
+    context_ = std::make_unique<QObject>();
+    lists_.abandon();
+    pages_.abandon();
+    return hand_off_.abandon();
 }
 
-void CourseDispatcher::pause(std::chrono::milliseconds duration) const
+void CourseDispatcher::down_message_box(const QString &url, const QString &subject_id,
+                                        const QString &subject_name, const QString &path,
+                                        const QString &file_name,
+                                        std::function<void(CourseOutcome)> then)
 {
-    pause_for(duration, [this](const WaitDone &done) { host_.wait(done); });
+    const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
+    const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
+    const auto hand_off_course = [this, url, subject_id, subject_name, path, file_name, then] {
+        hand_off_.get_mp4_url(url, subject_id, subject_name, path, file_name, then);
+    };
+
+    console::write_line(QStringLiteral("开始爬取：") + subject_name);
+
+    bool recorded = false;
+    try {
+        recorded = record_.holds(subject_id);
+    } catch (const RecordError &error) {
+        host_.inform(error.message(), while_alive<>(context_.get(), [then] {
+                         then(CourseOutcome::failed(CourseTrouble::RecordUnreadable,
+                                                    QStringLiteral("无法读取下载记录")));
+                     }));
+        return;
+    }
+
+    if (!recorded) {
+        hand_off_course();
+        return;
+    }
+    if (yes_to_all == 1) {
+        console::write_line(skip_line);
+        then(CourseOutcome::skipped());
+        return;
+    }
+    if (yes_to_all == 2) {
+        console::write_line(repeat_line);
+        hand_off_course();
+        return;
+    }
+
+    host_.ask_repeat(QStringLiteral("课程【") + subject_name
+                         + QStringLiteral("】已下载。\n    点击【Yes】跳过下载。"),
+                     while_alive<RepeatAnswer>(context_.get(), [=](RepeatAnswer answer) {
+                         switch (answer) {
+                         case RepeatAnswer::SkipAll:
+                             yes_to_all = 1;
+                             console::write_line(skip_line);
+                             then(CourseOutcome::skipped());
+                             return;
+                         case RepeatAnswer::Skip:
+                             console::write_line(skip_line);
+                             then(CourseOutcome::skipped());
+                             return;
+                         case RepeatAnswer::DownloadAll:
+                             console::write_line(repeat_line);
+                             yes_to_all = 2;
+                             hand_off_course();
+                             return;
+                         case RepeatAnswer::Download:
+                             break;
+                         }
+                         console::write_line(repeat_line);
+                         hand_off_course();
+                     }));
 }

@@ -15,17 +15,183 @@ CrawlRun::CrawlRun(QStringList subject_names, StartSubject start_subject,
 {
 }
 
-RunTally CrawlRun::run()
+CrawlRun::~CrawlRun() = default;
+
+void CrawlRun::start(Finished finished)
 {
+    finished_ = std::move(finished);
     current_()->host().show_progress({RunProgress::Kind::RunStarted, {}});
-    RunTally tally;
-    for (const QString &subject_name : subject_names_) {
-        if (end_ != RunEnd::Completed)
-            break;
-        reports_.append(run_subject(subject_name));
-        tally += reports_.last().tally;
+    start_subject();
+}
+
+void CrawlRun::inform(const QString &text, std::function<void()> then)
+{
+    current_()->host().inform(text, while_alive<>(this, std::move(then)));
+}
+
+void CrawlRun::start_subject()
+{
+    if (reports_.size() == subject_names_.size()) {
+        finish(RunEnd::Completed);
+        return;
     }
-    RunSummary summary{tally, 0, 0, 0, subject_names_.size() - reports_.size()};
+    phase_ = Phase::SubjectStart;
+    const QString &subject_name = subject_names_[reports_.size()];
+    report_ = SubjectReport();
+    report_.subject_name = subject_name;
+    subject_ = start_subject_(subject_name);
+    dict_course_ = CourseDictionary();
+
+    try {
+        subject_folder_ = current_()->create_dir(subject_.grade_name + '/' + subject_name);
+    } catch (const FolderError &error) {
+        report_.folder_failed = true;
+        inform(error.message(), [this] { subject_ended(); });
+        return;
+    }
+
+    phase_ = Phase::Listing;
+    step_dispatcher_ = current_();
+    step_dispatcher_->lists().get_video_url(
+        dict_course_,
+        site_addresses::first_list_page(course_site_base_, subject_.grade_guid,
+                                        subject_.subject_guid),
+        1, while_alive<ListReading>(this, [this](ListReading list) { list_read(list); }));
+}
+
+void CrawlRun::list_read(const ListReading &list)
+{
+    step_dispatcher_.reset();
+    report_.list = list;
+    report_.courses_listed = dict_course_.size();
+    current_()->host().show_progress({RunProgress::Kind::SubjectListed,
+                                      QStringLiteral("%1%2：课程列表共 %3 个课程")
+                                          .arg(subject_.grade_name, report_.subject_name)
+                                          .arg(report_.courses_listed)});
+
+    titles_.clear();
+    for (const QString &course_id : dict_course_.ids())
+        titles_ << dict_course_.title(course_id);
+    // Measured as the system will see the path: absolute, with no doubled separators.
+    const std::optional<QStringList> file_names = subject_video_file_names(
+        titles_, file_name_room(QDir::cleanPath(QFileInfo(subject_folder_).absoluteFilePath())));
+    if (!file_names) {
+        phase_ = Phase::SubjectStart;
+        report_.folder_too_deep = true;
+        inform(
+            QStringLiteral("文件夹的路径太长：%1\nWindows 的路径最长 259 个字符，这里放不下视频的"
+                           "文件名。请选一个路径短一些的保存地址。该学科已跳过。")
+                .arg(subject_folder_),
+            [this] { subject_ended(); });
+        return;
+    }
+    file_names_ = *file_names;
+    phase_ = Phase::Courses;
+    course_ = 0;
+    next_course();
+}
+
+void CrawlRun::next_course()
+{
+    if (course_ == dict_course_.size()) {
+        subject_ended();
+        return;
+    }
+    at_event_point(current_()->host(), this, [this] {
+        const QString &course_id = dict_course_.ids()[course_];
+        const QString &title = titles_[course_];
+        step_dispatcher_ = current_();
+        step_dispatcher_->host().show_progress({RunProgress::Kind::Place,
+                                                QStringLiteral("%1%2 第%3/%4个课程【%5】")
+                                                    .arg(subject_.grade_name, report_.subject_name)
+                                                    .arg(course_ + 1)
+                                                    .arg(dict_course_.size())
+                                                    .arg(title)});
+        step_dispatcher_->down_message_box(
+            site_addresses::course_page(course_site_base_, course_id), course_id, title,
+            subject_folder_, file_names_[course_],
+            while_alive<CourseOutcome>(this,
+                                       [this](CourseOutcome outcome) { course_ended(outcome); }));
+    });
+}
+
+void CrawlRun::course_ended(const CourseOutcome &outcome)
+{
+    step_dispatcher_.reset();
+    report_.tally.count(outcome.result);
+
+    QString line = QStringLiteral("【%1】").arg(titles_[course_]);
+    switch (outcome.result) {
+    case CourseResult::HandedOff:
+        line += QStringLiteral("已交给IDM");
+        break;
+    case CourseResult::Skipped:
+        line += QStringLiteral("已下载过，跳过");
+        break;
+    case CourseResult::Failed:
+        line += QStringLiteral("失败");
+        break;
+    }
+    if (!outcome.reason.isEmpty())
+        line += QStringLiteral("：") + outcome.reason;
+    current_()->host().show_progress({RunProgress::Kind::CourseEnded, line});
+
+    ++course_;
+    if (ends_run(outcome.trouble)) {
+        report_.courses_not_reached = dict_course_.size() - course_;
+        reports_.append(report_);
+        tally_ += report_.tally;
+        finish(RunEnd::CourseTrouble);
+        return;
+    }
+    next_course();
+}
+
+void CrawlRun::subject_ended()
+{
+    reports_.append(report_);
+    tally_ += report_.tally;
+    start_subject();
+}
+
+void CrawlRun::abandon()
+{
+    if (phase_ == Phase::NotStarted || phase_ == Phase::Ended)
+        return;
+    std::optional<CourseOutcome> last_course;
+    if (step_dispatcher_) {
+        if (phase_ == Phase::Listing)
+            report_.list = step_dispatcher_->lists().abandon();
+        last_course = step_dispatcher_->abandon();
+    }
+    step_dispatcher_.reset();
+    switch (phase_) {
+    case Phase::Listing:
+        report_.list.interrupted = true;
+        report_.courses_listed = dict_course_.size();
+        break;
+    case Phase::Courses:
+        if (last_course) {
+            report_.tally.count(last_course->result);
+            ++course_;
+        }
+        report_.courses_not_reached = dict_course_.size() - course_;
+        break;
+    case Phase::NotStarted:
+    case Phase::SubjectStart:
+    case Phase::Ended:
+        break;
+    }
+    reports_.append(report_);
+    tally_ += report_.tally;
+    finish(RunEnd::WindowClosed);
+}
+
+void CrawlRun::finish(RunEnd end)
+{
+    phase_ = Phase::Ended;
+    end_ = end;
+    RunSummary summary{tally_, 0, 0, 0, subject_names_.size() - reports_.size()};
     for (const SubjectReport &report : reports_) {
         summary.subjects_not_saved += report.folder_failed || report.folder_too_deep ? 1 : 0;
         // A list the run ended in is not known whole: its subject was not reached either.
@@ -37,95 +203,6 @@ RunTally CrawlRun::run()
     for (const QString &line : lines)
         console::write_line(line);
     current_()->host().show_progress({RunProgress::Kind::RunEnded, lines.join('\n')});
-    return tally;
-}
-
-SubjectReport CrawlRun::run_subject(const QString &subject_name)
-{
-    SubjectReport report;
-    report.subject_name = subject_name;
-    const SubjectStart subject = start_subject_(subject_name);
-
-    QString subject_folder;
-    try {
-        subject_folder = current_()->create_dir(subject.grade_name + '/' + subject_name);
-    } catch (const FolderError &error) {
-        current_()->host().inform(error.message());
-        report.folder_failed = true;
-        return report;
-    }
-
-    CourseDictionary dict_course;
-    const QString first_list_page = site_addresses::first_list_page(
-        course_site_base_, subject.grade_guid, subject.subject_guid);
-    report.list = current_()->get_video_url(dict_course, first_list_page, 1);
-    report.courses_listed = dict_course.size();
-    current_()->host().show_progress({RunProgress::Kind::SubjectListed,
-                                      QStringLiteral("%1%2：课程列表共 %3 个课程")
-                                          .arg(subject.grade_name, subject_name)
-                                          .arg(report.courses_listed)});
-    if (report.list.interrupted) {
-        end_ = RunEnd::WindowClosed;
-        return report;
-    }
-
-    const QStringList &course_ids = dict_course.ids();
-    QStringList titles;
-    for (const QString &course_id : course_ids)
-        titles << dict_course.title(course_id);
-    // Measured as the system will see the path: absolute, with no doubled separators.
-    const std::optional<QStringList> file_names = subject_video_file_names(
-        titles, file_name_room(QDir::cleanPath(QFileInfo(subject_folder).absoluteFilePath())));
-    if (!file_names) {
-        current_()->host().inform(
-            QStringLiteral("文件夹的路径太长：%1\nWindows 的路径最长 259 个字符，这里放不下视频的"
-                           "文件名。请选一个路径短一些的保存地址。该学科已跳过。")
-                .arg(subject_folder));
-        report.folder_too_deep = true;
-        return report;
-    }
-
-    for (int k = 0; k < course_ids.size(); ++k) {
-        if (!current_()->host().let_user_act()) {
-            report.courses_not_reached = course_ids.size() - k;
-            end_ = RunEnd::WindowClosed;
-            return report;
-        }
-        const QString &course_id = course_ids[k];
-        const QString &title = titles[k];
-        const std::shared_ptr<CourseDispatcher> dispatcher = current_();
-        dispatcher->host().show_progress({RunProgress::Kind::Place,
-                                          QStringLiteral("%1%2 第%3/%4个课程【%5】")
-                                              .arg(subject.grade_name, subject_name)
-                                              .arg(k + 1)
-                                              .arg(course_ids.size())
-                                              .arg(title)});
-        const CourseOutcome outcome =
-            dispatcher->down_message_box(site_addresses::course_page(course_site_base_, course_id),
-                                         course_id, title, subject_folder, file_names->at(k));
-        report.tally.count(outcome.result);
-
-        QString line = QStringLiteral("【%1】").arg(title);
-        switch (outcome.result) {
-        case CourseResult::HandedOff:
-            line += QStringLiteral("已交给IDM");
-            break;
-        case CourseResult::Skipped:
-            line += QStringLiteral("已下载过，跳过");
-            break;
-        case CourseResult::Failed:
-            line += QStringLiteral("失败");
-            break;
-        }
-        if (!outcome.reason.isEmpty())
-            line += QStringLiteral("：") + outcome.reason;
-        current_()->host().show_progress({RunProgress::Kind::CourseEnded, line});
-
-        if (ends_run(outcome.trouble)) {
-            report.courses_not_reached = course_ids.size() - k - 1;
-            end_ = RunEnd::CourseTrouble;
-            return report;
-        }
-    }
-    return report;
+    if (finished_)
+        finished_(tally_);
 }

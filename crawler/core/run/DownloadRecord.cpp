@@ -1,28 +1,10 @@
-// The save-folder tree and the record file "ydown.txt" of the dispatcher.
-#include "CourseDispatcher.h"
+#include "DownloadRecord.h"
 
 #include "Console.h"
 #include "RecordText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-QString CourseDispatcher::record_path() const
-{
-    return download_path + QStringLiteral("/ydown.txt");
-}
-
-QString CourseDispatcher::create_dir(const QString &path)
-{
-    QString joined = download_path + '/' + path;
-    const QFileInfo existing(joined);
-    // Something that is not a folder in the subject folder's place would swallow every
-    // download of the subject without a word.
-    if (existing.exists() ? !existing.isDir() : !QDir().mkpath(joined))
-        throw FolderError(QStringLiteral("无法创建文件夹：%1\n该学科已跳过。").arg(joined));
-    return joined;
-}
 
 namespace {
 
@@ -33,47 +15,55 @@ RecordError cannot_write(const QString &record_path)
 
 } // namespace
 
-void CourseDispatcher::ensure_record_writable() const
+DownloadRecord::DownloadRecord(QString save_folder) : save_folder_(std::move(save_folder)) {}
+
+QString DownloadRecord::path() const
 {
-    QFile record(record_path());
+    return save_folder_ + QStringLiteral("/ydown.txt");
+}
+
+void DownloadRecord::ensure_writable() const
+{
+    QFile record(path());
     if (!record.open(QIODevice::Append | QIODevice::Text))
         throw cannot_write(record.fileName());
 }
 
-void CourseDispatcher::create_write_txt(const QString &subject)
+void DownloadRecord::append(const QString &line) const
 {
-    const QString path = record_path();
-    const QString console_line = QStringLiteral("开始写入爬取记录：\n") + subject;
+    const QString record_path = path();
+    const QString console_line = QStringLiteral("开始写入爬取记录：\n") + line;
 
-    QFile record(path);
+    QFile record(record_path);
     if (!record.exists()) {
         if (!record.open(QIODevice::WriteOnly | QIODevice::Text))
-            throw cannot_write(path);
+            throw cannot_write(record_path);
         console::write_line(console_line);
     } else {
         console::write_line(console_line);
         if (!record.open(QIODevice::Append | QIODevice::Text))
-            throw cannot_write(path);
+            throw cannot_write(record_path);
     }
-    const QByteArray line = subject.toUtf8() + '\n';
-    if (record.write(line) != line.size() || !record.flush())
-        throw cannot_write(path);
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (record.write(bytes) != bytes.size() || !record.flush())
+        throw cannot_write(record_path);
 }
 
-bool CourseDispatcher::exist_id(const QString &subject_id)
+bool DownloadRecord::holds(const QString &course_id) const
 {
-    const QString path = record_path();
-    QFile record(path);
+    const QString record_path = path();
+    QFile record(record_path);
     if (!record.exists()) {
         if (!record.open(QIODevice::WriteOnly | QIODevice::Text))
-            throw RecordError(QStringLiteral("无法创建下载记录：%1\n该课程已跳过。").arg(path));
+            throw RecordError(
+                QStringLiteral("无法创建下载记录：%1\n该课程已跳过。").arg(record_path));
         return false;
     }
     // Only a plain file has an end to read to: a device such as /dev/zero has none.
-    if (!QFileInfo(path).isFile() || !record.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw RecordError(QStringLiteral("无法读取下载记录：%1\n该课程已跳过。").arg(path));
+    if (!QFileInfo(record_path).isFile() || !record.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw RecordError(QStringLiteral("无法读取下载记录：%1\n该课程已跳过。").arg(record_path));
     const QByteArray content = record.readAll();
     if (record.error() != QFileDevice::NoError)
-        throw RecordError(QStringLiteral("无法读取下载记录：%1\n该课程已跳过。").arg(path));
-    return record_text_holds(content, subject_id);
+        throw RecordError(QStringLiteral("无法读取下载记录：%1\n该课程已跳过。").arg(record_path));
+    return record_text_holds(content, course_id);
 }

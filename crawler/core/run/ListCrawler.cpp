@@ -1,8 +1,12 @@
-// Reading a subject's course list, every page of it.
-#include "CourseDispatcher.h"
+#include "ListCrawler.h"
 
 #include "CourseLink.h"
+#include "PageFetcher.h"
+#include "RunHost.h"
 #include "SiteAddresses.h"
+
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -15,76 +19,143 @@ QString fetch_failure_text(const FetchError &error)
     return QStringLiteral("无法读取页面：%1\n原因：%2").arg(error.url(), error.reason());
 }
 
+// A course link as the page has it; one without a title, an href or an id in it names no
+// course.
+struct CourseLinkText {
+    std::optional<QString> title;
+    std::optional<QString> href;
+};
+
 } // namespace
 
-ListReading CourseDispatcher::get_video_url(CourseDictionary &dict_course, const QString &url,
-                                            int p)
-{
+struct ListCrawler::Crawl {
+    CourseDictionary *dict_course = nullptr;
     ListReading reading;
-    if (p == 1)
-        host().show_progress({RunProgress::Kind::Place, QStringLiteral("读取课程列表第1页")});
-    read_list_pages(dict_course, url, p, reading);
+};
+
+struct ListCrawler::PageLinks {
+    QString url;
+    std::vector<CourseLinkText> links;
+    // The first page's data-maxpages, where it has one.
+    std::optional<QString> page_count_text;
+    std::function<void()> done;
+};
+
+ListCrawler::ListCrawler(PageFetcher &pages, RunHost &host)
+    : pages_(pages), host_(host), context_(std::make_unique<QObject>())
+{
+}
+
+ListCrawler::~ListCrawler() = default;
+
+ListReading ListCrawler::abandon()
+{
+    context_ = std::make_unique<QObject>();
+    ListReading reading = crawl_ ? crawl_->reading : ListReading{};
+    reading.interrupted = true;
+    crawl_.reset();
     return reading;
 }
 
-void CourseDispatcher::read_list_pages(CourseDictionary &dict_course, const QString &url, int p,
-                                       ListReading &reading)
+void ListCrawler::get_video_url(CourseDictionary &dict_course, const QString &url, int p,
+                                std::function<void(ListReading)> then)
 {
-    std::optional<HtmlDocument> page;
-    try {
-        page = std::get<HtmlDocument>(get_html(url));
-    } catch (const FetchError &error) {
-        // A list page that cannot be read costs its own courses only: the first page's loss
-        // leaves no page count, a further page's the other pages to read.
-        host().inform(fetch_failure_text(error));
-        ++reading.pages_unread;
-        return;
-    }
-    ++reading.pages_read;
-    const auto course_links =
-        page->find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"));
-    if (course_links.empty()) {
-        host().inform(QStringLiteral("抱歉没找到课程链接。"));
-        return;
-    }
-
-    std::optional<HtmlElement> page_count_element;
+    auto crawl = std::make_shared<Crawl>();
+    crawl->dict_course = &dict_course;
+    crawl_ = crawl;
     if (p == 1)
-        page_count_element =
-            page->find_first("div", ElementCondition::attribute_present("data-maxpages"));
+        host_.show_progress({RunProgress::Kind::Place, QStringLiteral("读取课程列表第1页")});
+    read_page(crawl, url, p, [this, crawl, then] {
+        crawl_.reset();
+        then(crawl->reading);
+    });
+}
 
-    for (const HtmlElement &link : course_links) {
-        if (!host().let_user_act()) {
-            reading.interrupted = true;
+void ListCrawler::read_page(const std::shared_ptr<Crawl> &crawl, const QString &url, int p,
+                            std::function<void()> done)
+{
+    QObject *context = context_.get();
+    pages_.get_html(url, true, [=](PageReading page) {
+        if (const auto *error = std::get_if<FetchError>(&page)) {
+            // A list page that cannot be read costs its own courses only: the first page's
+            // loss leaves no page count, a further page's the other pages to read.
+            ++crawl->reading.pages_unread;
+            host_.inform(fetch_failure_text(*error), while_alive(context, done));
             return;
         }
-        // A link without a title, an href or an id in it names no course.
-        if (!link.has_attribute("title") || !link.has_attribute("href"))
-            continue;
-        if (const auto course_id = course_link::course_id(link.attribute("href")))
-            dict_course.insert(*course_id, course_link::clean_title(link.attribute("title")));
-    }
+        ++crawl->reading.pages_read;
+        const auto &document = std::get<HtmlDocument>(page);
+        std::vector<CourseLinkText> links;
+        for (const HtmlElement &link :
+             document.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"))) {
+            CourseLinkText text;
+            if (link.has_attribute("title"))
+                text.title = link.attribute("title");
+            if (link.has_attribute("href"))
+                text.href = link.attribute("href");
+            links.push_back(text);
+        }
+        if (links.empty()) {
+            host_.inform(QStringLiteral("抱歉没找到课程链接。"), while_alive(context, done));
+            return;
+        }
+        auto read = std::make_shared<PageLinks>();
+        read->url = url;
+        read->links = std::move(links);
+        read->done = done;
+        if (p == 1) {
+            if (const auto element = document.find_first(
+                    "div", ElementCondition::attribute_present("data-maxpages")))
+                read->page_count_text = element->attribute("data-maxpages");
+        }
+        take_link(crawl, read, 0);
+    });
+}
 
-    if (!page_count_element)
+// An event point before each link; the links are taken in the page's order.
+void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
+                            const std::shared_ptr<PageLinks> &read, std::size_t i)
+{
+    if (i < read->links.size()) {
+        at_event_point(host_, context_.get(), [=] {
+            const CourseLinkText &link = read->links[i];
+            if (link.title && link.href) {
+                if (const auto course_id = course_link::course_id(*link.href))
+                    crawl->dict_course->insert(*course_id, course_link::clean_title(*link.title));
+            }
+            take_link(crawl, read, i + 1);
+        });
         return;
+    }
+    if (!read->page_count_text) {
+        read->done();
+        return;
+    }
     // A page count that is no whole number leaves the subject at its first page.
-    const int page_count =
-        course_link::page_count(page_count_element->attribute("data-maxpages")).value_or(1);
+    const int page_count = course_link::page_count(*read->page_count_text).value_or(1);
     if (page_count > believable_page_count) {
-        host().inform(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count));
+        host_.inform(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count),
+                     while_alive(context_.get(), read->done));
         return;
     }
-    // The further pages are read from the last down to the second. The order of the courses
-    // follows from it (page 1, then N, N-1, ..., 2), and so the order of the hand-offs, the
-    // console lines and the record lines, which a user compares with earlier runs; so does
-    // the title a course listed twice keeps (the one read last, in the place where it was
-    // first met), which names its video file: a later run must give the same name, or the
-    // download manager would save the same lesson twice.
-    for (int n = page_count; n >= 2 && !reading.interrupted; --n) {
-        host().show_progress(
-            {RunProgress::Kind::Place,
-             QStringLiteral("读取课程列表第%1页（共%2页）").arg(n).arg(page_count)});
-        read_list_pages(dict_course, site_addresses::further_list_page(url, n), page_count,
-                        reading);
+    read_further_pages(crawl, read->url, page_count, page_count, read->done);
+}
+
+// The further pages are read from the last down to the second. The order of the courses
+// follows from it (page 1, then N, N-1, ..., 2), and so the order of the hand-offs, the
+// console lines and the record lines, which a user compares with earlier runs; so does the
+// title a course listed twice keeps (the one read last, in the place where it was first met),
+// which names its video file: a later run must give the same name, or the download manager
+// would save the same lesson twice.
+void ListCrawler::read_further_pages(const std::shared_ptr<Crawl> &crawl, const QString &url,
+                                     int page_count, int n, std::function<void()> done)
+{
+    if (n < 2) {
+        done();
+        return;
     }
+    host_.show_progress({RunProgress::Kind::Place,
+                         QStringLiteral("读取课程列表第%1页（共%2页）").arg(n).arg(page_count)});
+    read_page(crawl, site_addresses::further_list_page(url, n), page_count,
+              [=] { read_further_pages(crawl, url, page_count, n - 1, done); });
 }

@@ -1,23 +1,65 @@
-// The dispatcher's only way to the network.
-#include "CourseDispatcher.h"
+#include "PageFetcher.h"
 
 #include "BrowserHeaders.h"
 #include "HtmlPageReader.h"
+#include "OffThread.h"
+#include "RetryingGet.h"
+#include "RunHost.h"
 
 #include <utility>
 
-ParsedPage CourseDispatcher::get_html(const QString &url, bool flag)
+namespace {
+
+PageReading parse_page(const QString &url, const QByteArray &body, bool flag)
 {
-    const HttpResponse response =
-        http_get_retrying(http_session, url, browser_header_fields(), fetch_limits, retry_policy,
-                          [this](const QString &retry_text) { show_step(retry_text); });
     if (!flag) {
-        // The length is given, since a stray NUL byte must not end the text.
-        return JsonValue::parse_without_parentheses(
-            QString::fromUtf8(response.body.constData(), response.body.size()));
+        try {
+            // The length is given, since a stray NUL byte must not end the text.
+            return JsonValue::parse_without_parentheses(
+                QString::fromUtf8(body.constData(), body.size()));
+        } catch (const JsonParseError &error) {
+            return error;
+        }
     }
-    HtmlPageReading page = read_html_page(response.body);
+    HtmlPageReading page = read_html_page(body);
     if (const auto *refusal = std::get_if<PageRefusal>(&page))
-        throw FetchError(url, refusal->text());
+        return FetchError(url, refusal->text());
     return std::get<HtmlDocument>(std::move(page));
+}
+
+} // namespace
+
+PageFetcher::PageFetcher(const RunOptions &options, RunHost &host)
+    : options_(options), host_(host), session_(std::make_unique<HttpSession>()),
+      context_(std::make_unique<QObject>())
+{
+}
+
+PageFetcher::~PageFetcher() = default;
+
+void PageFetcher::abandon()
+{
+    context_ = std::make_unique<QObject>();
+    session_ = std::make_unique<HttpSession>();
+}
+
+void PageFetcher::get_html(const QString &url, bool flag, std::function<void(PageReading)> then)
+{
+    QObject *context = context_.get();
+    http_get_retrying(
+        *session_, url, browser_header_fields(), options_.fetch_limits, options_.retry_policy,
+        context,
+        [this](const QString &retry_text) {
+            host_.show_progress({RunProgress::Kind::Step, retry_text});
+        },
+        while_alive<HttpResult>(context, [context, url, flag, then](HttpResult result) {
+            if (auto *error = std::get_if<FetchError>(&result)) {
+                then(*error);
+                return;
+            }
+            const QByteArray body = std::get<HttpResponse>(std::move(result)).body;
+            run_off_thread(
+                context, [url, body, flag] { return parse_page(url, body, flag); },
+                [then](PageReading &&page) { then(std::move(page)); });
+        }));
 }

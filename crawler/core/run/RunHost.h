@@ -1,8 +1,9 @@
 #pragma once
 
-#include "EventWait.h"
-
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 // The user's answer to the question whether a recorded course is handed off again.
 enum class RepeatAnswer { SkipAll, Skip, Download, DownloadAll };
@@ -28,20 +29,39 @@ struct RunProgress {
 };
 
 // The side of a run that the user meets: the window, or a test in its place. A run talks
-// to nothing else of the user's.
+// to nothing else of the user's. Nothing of it blocks: what the user answers comes back
+// through a callback, from the event loop.
 class RunHost {
 public:
     virtual ~RunHost() = default;
 
-    // Tells the user of something the run met, and returns once the user has read it.
-    virtual void inform(const QString &text) = 0;
+    // Tells the user of something the run met; then runs once the user has read it.
+    virtual void inform(const QString &text, std::function<void()> then) = 0;
     // Asks whether a recorded course is handed off again.
-    virtual RepeatAnswer ask_repeat(const QString &question) = 0;
+    virtual void ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then) = 0;
     virtual void show_progress(const RunProgress &progress) = 0;
-    // Runs the events until what the run waits for (a fetch, a pause, the download manager)
-    // is done. The user cannot act meanwhile: only the run's event points let them.
-    virtual void wait(const WaitDone &done) = 0;
-    // One of the run's event points, where the user may act. Answers false once the run
-    // must end: its window was closed.
-    virtual bool let_user_act() = 0;
+    // One of the run's event points: go_on runs once what the user asked for there is done
+    // (a run started meanwhile runs first).
+    virtual void let_user_act(std::function<void()> go_on) = 0;
 };
+
+template <class T>
+struct NotDeduced {
+    using type = T;
+};
+
+// then, called only while context lives: what a run left behind when it ended never runs.
+// The arguments are named: while_alive<RepeatAnswer>(this, ...).
+template <class... Args>
+std::function<void(Args...)>
+while_alive(QObject *context, typename NotDeduced<std::function<void(Args...)>>::type then)
+{
+    return [alive = QPointer<QObject>(context), then = std::move(then)](Args... args) {
+        if (alive)
+            then(std::forward<Args>(args)...);
+    };
+}
+
+// Goes on through then at the run's next event point, from the event loop, so that every
+// step is taken with the events that came before it handled.
+void at_event_point(RunHost &host, QObject *context, std::function<void()> then);

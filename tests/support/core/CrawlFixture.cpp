@@ -34,9 +34,11 @@ void CrawlFixture::speed_up(CourseDispatcher &dispatcher)
     limits.stall_timeout = std::chrono::milliseconds(500);
     // Far above what any fetch of the tests takes, also under the sanitizers.
     limits.deadline = std::chrono::milliseconds(20000);
-    dispatcher.set_fetch_limits(limits);
-    dispatcher.set_retry_policy({{std::chrono::milliseconds(1), std::chrono::milliseconds(3)}});
-    dispatcher.set_hand_off_pauses(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    RunOptions &options = dispatcher.options();
+    options.fetch_limits = limits;
+    options.retry_policy = {{std::chrono::milliseconds(1), std::chrono::milliseconds(3)}};
+    options.pause_before_start = std::chrono::milliseconds(0);
+    options.pause_after_end = std::chrono::milliseconds(0);
 }
 
 QByteArray CrawlFixture::record() const

@@ -4,6 +4,7 @@
 #include "CourseSite.h"
 #include "EnvironmentScope.h"
 #include "RunHostDouble.h"
+#include "RunSteps.h"
 #include "SiteSettings.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,8 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libQt5Gui.so\n"
            "leak:libQt5Core.so\n"
            "leak:libqoffscreen.so\n"
+           "leak:libqxcb.so\n"
+           "leak:libQt5XcbQpa.so\n"
            "leak:libfontconfig.so\n";
 }
 

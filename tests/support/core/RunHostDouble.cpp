@@ -1,6 +1,6 @@
 #include "RunHostDouble.h"
 
-#include <QCoreApplication>
+#include <QTimer>
 
 QStringList RunHostDouble::progress_texts(RunProgress::Kind kind) const
 {
@@ -12,23 +12,24 @@ QStringList RunHostDouble::progress_texts(RunProgress::Kind kind) const
     return texts;
 }
 
-RepeatAnswer RunHostDouble::ask_repeat(const QString &question)
+void RunHostDouble::inform(const QString &text, std::function<void()> then)
+{
+    informed_ << text;
+    if (then)
+        QTimer::singleShot(0, &answers_, std::move(then));
+}
+
+void RunHostDouble::ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then)
 {
     questions_ << question;
-    return answerer_(question);
+    const RepeatAnswer answer = answerer_(question);
+    QTimer::singleShot(0, &answers_, [then = std::move(then), answer] { then(answer); });
 }
 
-void RunHostDouble::wait(const WaitDone &done)
-{
-    ++waits_;
-    if (on_wait_)
-        on_wait_();
-    run_events_until(done);
-}
-
-bool RunHostDouble::let_user_act()
+void RunHostDouble::let_user_act(std::function<void()> go_on)
 {
     ++event_points_;
-    QCoreApplication::processEvents();
-    return !window_closed_;
+    if (on_event_point_)
+        on_event_point_();
+    go_on();
 }

@@ -2,14 +2,15 @@
 
 #include "RunHost.h"
 
+#include <QObject>
 #include <QStringList>
 #include <QVector>
 
 #include <functional>
 
 // A run's host for the tests, without widgets: it keeps what the run told the user and
-// showed of its progress, answers the repeat question as a test says (skip, by default),
-// waits by running the event loop as the window does, and lets a test close the window.
+// showed of its progress, and answers from the event loop, as the window's boxes do: each
+// information at once, the repeat question as a test says (skip, by default).
 class RunHostDouble : public RunHost {
 public:
     using RepeatAnswerer = std::function<RepeatAnswer(const QString &question)>;
@@ -19,31 +20,27 @@ public:
         answerer_ = [answer](const QString &) { return answer; };
     }
     void set_repeat_answerer(RepeatAnswerer answerer) { answerer_ = std::move(answerer); }
-    // Runs action at the start of each wait, before any event of it runs.
-    void on_wait(std::function<void()> action) { on_wait_ = std::move(action); }
-    // From the next event point on, the run must end.
-    void close_window() { window_closed_ = true; }
+    // Runs action at each event point, before the run goes on.
+    void on_event_point(std::function<void()> action) { on_event_point_ = std::move(action); }
 
     const QStringList &informed() const { return informed_; }
     const QStringList &questions() const { return questions_; }
     const QVector<RunProgress> &progress() const { return progress_; }
     QStringList progress_texts(RunProgress::Kind kind) const;
-    int waits() const { return waits_; }
     int event_points() const { return event_points_; }
 
-    void inform(const QString &text) override { informed_ << text; }
-    RepeatAnswer ask_repeat(const QString &question) override;
+    void inform(const QString &text, std::function<void()> then) override;
+    void ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then) override;
     void show_progress(const RunProgress &progress) override { progress_ << progress; }
-    void wait(const WaitDone &done) override;
-    bool let_user_act() override;
+    void let_user_act(std::function<void()> go_on) override;
 
 private:
     RepeatAnswerer answerer_ = [](const QString &) { return RepeatAnswer::Skip; };
     QStringList informed_;
     QStringList questions_;
     QVector<RunProgress> progress_;
-    std::function<void()> on_wait_;
-    int waits_ = 0;
+    std::function<void()> on_event_point_;
     int event_points_ = 0;
-    bool window_closed_ = false;
+    // The answers are delivered through it: none after the host is gone.
+    QObject answers_;
 };

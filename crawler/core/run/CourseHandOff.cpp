@@ -1,0 +1,291 @@
+#include "CourseHandOff.h"
+
+#include "Console.h"
+#include "DownloadRecord.h"
+#include "PageFetcher.h"
+#include "ProgramStartFailure.h"
+#include "RunHost.h"
+#include "SiteAddresses.h"
+#include "SiteSettings.h"
+#include "VideoLocation.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QVector>
+
+namespace {
+
+const QString no_play_link = QStringLiteral("抱歉没找到视频播放链接。");
+const QString no_download_link = QStringLiteral("抱歉没找到下载链接。");
+// The status bar has room for the first sentence; the console line says what to do.
+const QString download_manager_still_running =
+    QStringLiteral("正在等待IDM：IDMan.exe 一直没有结束，爬取停在这里等它。");
+const QString waiting_for_download_manager = download_manager_still_running
+    + QStringLiteral("IDM 要在开始爬取之前打开；"
+                     "如果开始时 IDM 没有运行，请关掉 Quorlen，先打开 IDM，再重新开始爬取。");
+// How long the end of a run waits for a download manager whose start is not yet confirmed:
+// started, it has the video, and the record must say so.
+constexpr int start_confirmation_ms = 500;
+
+CourseOutcome not_resolved(const QString &message)
+{
+    // The message without its closing full stop, as the run's log shows reasons.
+    QString reason = message;
+    reason.chop(1);
+    return CourseOutcome::failed(CourseTrouble::NotResolved, reason.remove(QStringLiteral("抱歉")));
+}
+
+CourseOutcome page_unreadable(const FetchError &error)
+{
+    return CourseOutcome::failed(CourseTrouble::PageUnreadable,
+                                 QStringLiteral("无法读取页面（%1）").arg(error.reason()));
+}
+
+QString page_unreadable_text(const FetchError &error)
+{
+    return QStringLiteral("无法读取页面：%1\n原因：%2").arg(error.url(), error.reason());
+}
+
+// Download managers a run left running when it ended: the user's programs. A QProcess kills
+// its program when it is destroyed, so each is kept until its program ends by itself.
+QVector<QPointer<QProcess>> &download_managers_let_go()
+{
+    static QVector<QPointer<QProcess>> processes;
+    return processes;
+}
+
+} // namespace
+
+// The course under way and how far its hand-off has got.
+struct CourseHandOff::Course {
+    QString subject_id;
+    QString title;
+    QString path;
+    QString file_name;
+    QString mp4_address;
+    std::function<void(CourseOutcome)> then;
+    // Once its download manager has started: the course is handed off, and recorded unless
+    // the record refused the line (record_failure says so then).
+    bool handed_off = false;
+    std::optional<QString> record_failure;
+};
+
+CourseHandOff::CourseHandOff(QString idm, const RunOptions &options, PageFetcher &pages,
+                             const DownloadRecord &record, RunHost &host)
+    : idm_(std::move(idm)), options_(options), pages_(pages), record_(record), host_(host),
+      context_(std::make_unique<QObject>())
+{
+}
+
+CourseHandOff::~CourseHandOff()
+{
+    let_download_manager_go();
+}
+
+void CourseHandOff::show_step(const QString &step) const
+{
+    host_.show_progress({RunProgress::Kind::Step, step});
+}
+
+void CourseHandOff::fail(const std::shared_ptr<Course> &course, const QString &box,
+                         CourseOutcome outcome)
+{
+    host_.inform(box, while_alive<>(context_.get(), [this, course, outcome] {
+                     course_.reset();
+                     course->then(outcome);
+                 }));
+}
+
+void CourseHandOff::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
+                                const QString &path, const QString &file_name,
+                                std::function<void(CourseOutcome)> then)
+{
+    auto course = std::make_shared<Course>();
+    *course = Course{subject_id, title, path, file_name, {}, std::move(then), false, {}};
+    course_ = course;
+    show_step(QStringLiteral("读取课程页面"));
+    pages_.get_html(url, true, [this, course](PageReading page) {
+        if (const auto *error = std::get_if<FetchError>(&page)) {
+            fail(course, page_unreadable_text(*error), page_unreadable(*error));
+            return;
+        }
+        const auto play_anchor = std::get<HtmlDocument>(page).find_first(
+            "a", ElementCondition::attribute_equals("id", "unloginplay"));
+        if (!play_anchor || !play_anchor->has_attribute("href")) {
+            fail(course, no_play_link, not_resolved(no_play_link));
+            return;
+        }
+        resolve_play_page(course, play_anchor->attribute("href"));
+    });
+}
+
+void CourseHandOff::resolve_play_page(const std::shared_ptr<Course> &course,
+                                      const QString &play_link)
+{
+    show_step(QStringLiteral("读取播放页面"));
+    pages_.get_html(site_addresses::play_page(SiteSettings::current().course_site_base, play_link),
+                    true, [this, course](PageReading page) {
+                        if (const auto *error = std::get_if<FetchError>(&page)) {
+                            fail(course, page_unreadable_text(*error), page_unreadable(*error));
+                            return;
+                        }
+                        const auto video_id =
+                            video_location::video_id(std::get<HtmlDocument>(page));
+                        if (!video_id) {
+                            fail(course, no_download_link, not_resolved(no_download_link));
+                            return;
+                        }
+                        read_video_information(course, *video_id);
+                    });
+}
+
+void CourseHandOff::read_video_information(const std::shared_ptr<Course> &course,
+                                           const QString &video_id)
+{
+    show_step(QStringLiteral("读取视频信息"));
+    pages_.get_html(
+        site_addresses::video_information(SiteSettings::current().video_service_base, video_id),
+        false, [this, course](PageReading page) {
+            if (const auto *error = std::get_if<FetchError>(&page)) {
+                fail(course, page_unreadable_text(*error), page_unreadable(*error));
+                return;
+            }
+            if (std::holds_alternative<JsonParseError>(page)) {
+                fail(course, no_download_link, not_resolved(no_download_link));
+                return;
+            }
+            hand_off(course, std::get<JsonValue>(page));
+        });
+}
+
+void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
+                             const JsonValue &video_information)
+{
+    try {
+        course->mp4_address = video_location::mp4_address(video_information);
+        // A record that cannot take the line keeps the video from being handed off: the
+        // next run could not tell that it was.
+        record_.ensure_writable();
+    } catch (const RecordError &error) {
+        fail(course, error.message(),
+             CourseOutcome::failed(CourseTrouble::RecordUnwritable,
+                                   QStringLiteral("无法写入下载记录")));
+        return;
+    } catch (const JsonAccessError &) {
+        fail(course, no_download_link, not_resolved(no_download_link));
+        return;
+    }
+
+    show_step(QStringLiteral("稍候交给IDM"));
+    // A coarse timer may end the pause up to 5 % early.
+    QTimer::singleShot(options_.pause_before_start, Qt::PreciseTimer, context_.get(),
+                       [this, course] { start_download_manager(course); });
+}
+
+void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course)
+{
+    download_manager_ = new QProcess;
+    download_manager_->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(download_manager_, &QProcess::started, context_.get(), [this, course] {
+        record(course);
+        wait_for_download_manager(course);
+    });
+    QObject::connect(download_manager_, &QProcess::errorOccurred, context_.get(),
+                     [this, course](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart)
+                             return;
+                         download_manager_->deleteLater();
+                         download_manager_ = nullptr;
+                         fail(course,
+                              QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
+                                  .arg(idm_, program_start_failure_reason(idm_)),
+                              CourseOutcome::failed(CourseTrouble::DownloadManagerUnstartable,
+                                                    QStringLiteral("无法启动IDM下载器")));
+                     });
+    download_manager_->start(idm_,
+                             {QStringLiteral("/d"), course->mp4_address, QStringLiteral("/p"),
+                              course->path, QStringLiteral("/f"), course->file_name,
+                              QStringLiteral("/n"), QStringLiteral("/a")});
+}
+
+// Only a course the download manager got is recorded as handed off. A record that refuses
+// the line (a full disk) would refuse every further course's line as well, and each of those
+// videos would be handed off without the record knowing it.
+void CourseHandOff::record(const std::shared_ptr<Course> &course)
+{
+    course->handed_off = true;
+    try {
+        record_.append(course->title + course->subject_id);
+    } catch (const RecordError &) {
+        course->record_failure =
+            QStringLiteral("无法写入下载记录：%1\n该课程已交给下载器，但没有记入下载记录。")
+                .arg(record_.path());
+    }
+}
+
+// IDMan.exe hands the video to the running IDM and ends. Started while IDM is not running,
+// it is IDM itself and does not end: the user learns why nothing moves.
+void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &course)
+{
+    show_step(QStringLiteral("等待IDM接收"));
+    auto *notice = new QTimer(context_.get());
+    notice->setSingleShot(true);
+    QObject::connect(notice, &QTimer::timeout, context_.get(), [this] {
+        console::write_line(waiting_for_download_manager);
+        show_step(download_manager_still_running);
+    });
+    notice->start(options_.download_manager_notice_delay);
+    // The exit status arrives here; the program does not act on it.
+    QObject::connect(download_manager_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+                     context_.get(), [this, course, notice](int, QProcess::ExitStatus) {
+                         notice->deleteLater();
+                         download_manager_->deleteLater();
+                         download_manager_ = nullptr;
+                         show_step(QStringLiteral("稍候读取下一个课程"));
+                         QTimer::singleShot(options_.pause_after_end, Qt::PreciseTimer,
+                                            context_.get(), [this, course] {
+                                                if (course->record_failure) {
+                                                    fail(course, *course->record_failure,
+                                                         {CourseResult::HandedOff,
+                                                          CourseTrouble::RecordUnwritable,
+                                                          QStringLiteral("没有记入下载记录")});
+                                                    return;
+                                                }
+                                                course_.reset();
+                                                course->then(CourseOutcome::handed_off());
+                                            });
+                     });
+}
+
+std::optional<CourseOutcome> CourseHandOff::abandon()
+{
+    context_ = std::make_unique<QObject>();
+    const std::shared_ptr<Course> course = std::exchange(course_, nullptr);
+    if (course && download_manager_ && !course->handed_off
+        && download_manager_->state() == QProcess::Starting
+        && download_manager_->waitForStarted(start_confirmation_ms))
+        record(course);
+    let_download_manager_go();
+    if (!course || !course->handed_off)
+        return std::nullopt;
+    if (course->record_failure)
+        return CourseOutcome{CourseResult::HandedOff, CourseTrouble::RecordUnwritable,
+                             QStringLiteral("没有记入下载记录")};
+    return CourseOutcome::handed_off();
+}
+
+void CourseHandOff::let_download_manager_go()
+{
+    QProcess *process = std::exchange(download_manager_, nullptr);
+    if (!process)
+        return;
+    process->disconnect();
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+                     &QObject::deleteLater);
+    download_managers_let_go().append(process);
+}

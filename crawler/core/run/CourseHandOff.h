@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CourseOutcome.h"
+#include "JsonValue.h"
+#include "RunOptions.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DownloadRecord;
+class PageFetcher;
+class QProcess;
+class RunHost;
+
+// Resolves a course to its video (course page, play page, video information) and hands the
+// video to the download manager, then records it. One course at a time.
+class CourseHandOff {
+public:
+    CourseHandOff(QString idm, const RunOptions &options, PageFetcher &pages,
+                  const DownloadRecord &record, RunHost &host);
+    ~CourseHandOff();
+    CourseHandOff(const CourseHandOff &) = delete;
+    CourseHandOff &operator=(const CourseHandOff &) = delete;
+
+    // Resolves the course at url and hands its video off under file_name into the folder
+    // path (get_mp4_url); then gets the course's outcome once every failure has been shown.
+    void get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
+                     const QString &path, const QString &file_name,
+                     std::function<void(CourseOutcome)> then);
+
+    // Ends the course under way at once. A download manager already started is left
+    // running, and its course recorded: the outcome is then that of a course handed off.
+    std::optional<CourseOutcome> abandon();
+
+private:
+    struct Course;
+    void resolve_play_page(const std::shared_ptr<Course> &course, const QString &play_link);
+    void read_video_information(const std::shared_ptr<Course> &course, const QString &video_id);
+    void hand_off(const std::shared_ptr<Course> &course, const JsonValue &video_information);
+    void start_download_manager(const std::shared_ptr<Course> &course);
+    void record(const std::shared_ptr<Course> &course);
+    void wait_for_download_manager(const std::shared_ptr<Course> &course);
+    void fail(const std::shared_ptr<Course> &course, const QString &box, CourseOutcome outcome);
+    void show_step(const QString &step) const;
+    void let_download_manager_go();
+
+    QString idm_;
+    const RunOptions &options_;
+    PageFetcher &pages_;
+    const DownloadRecord &record_;
+    RunHost &host_;
+    std::unique_ptr<QObject> context_;
+    std::shared_ptr<Course> course_;
+    // The download manager of the course under way, from its start to its end.
+    QProcess *download_manager_ = nullptr;
+};

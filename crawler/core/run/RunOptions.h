@@ -1,0 +1,20 @@
+#pragma once
+
+#include "HttpClient.h"
+#include "RetryPolicy.h"
+
+#include <chrono>
+
+// The times and bounds of a run; the program keeps the defaults, tests and benchmarks
+// shorten them.
+struct RunOptions {
+    FetchLimits fetch_limits;
+    RetryPolicy retry_policy;
+    // Fixed pauses around each start of the download manager: they give it time to take one
+    // hand-off into its queue before the next one arrives.
+    std::chrono::milliseconds pause_before_start{200};
+    std::chrono::milliseconds pause_after_end{1000};
+    // How long the download manager may run before the console says that the run waits for
+    // it: well past the moment at which IDMan.exe has passed a video on to a running IDM.
+    std::chrono::milliseconds download_manager_notice_delay{15000};
+};

@@ -1,0 +1,22 @@
+# Clicks and closes during a run, made the way the platform delivers them: through Qt's
+# window-system queue on the offscreen platform, and as a user makes them on a real X server.
+quorlen_add_widgets_test(input_queue_test InputDuringRunTest.cpp
+    LIBS quorlen_app quorlen_completion_plain quorlen_test_queued_input Qt5::Test)
+
+# On an X server of the test's own (Xvfb, started by its main), through Qt's xcb platform:
+# mouse clicks through the XTest extension and the window manager's WM_DELETE_WINDOW request.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_package(X11 REQUIRED)
+    if(NOT X11_Xtst_FOUND)
+        message(FATAL_ERROR "The X input tests need the XTest library (libxtst-dev)")
+    endif()
+    add_executable(x_input_test InputDuringRunTest.cpp support/x11/XvfbTestMain.cpp
+        support/x11/XServerUserInput.cpp)
+    target_include_directories(x_input_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/widgets)
+    target_link_libraries(x_input_test PRIVATE
+        quorlen_test_leak_suppressions quorlen_test_support_widgets quorlen_app
+        quorlen_completion_plain Qt5::Test Qt5::GuiPrivate X11::X11 X11::Xtst GTest::gtest)
+    # Each test runs in a process of its own, with an X server of its own.
+    gtest_discover_tests(x_input_test
+        PROPERTIES TIMEOUT ${QUORLEN_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
+endif()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CourseDispatcher.h"
+#include "CrawlRun.h"
+
+#include <QEventLoop>
+
+#include <optional>
+
+// A run's asynchronous steps, each taken to its end by running the event loop until it
+// calls back, for the tests that look at one step's result.
+namespace run_steps {
+
+template <class Result, class Start>
+Result await(Start start)
+{
+    std::optional<Result> result;
+    QEventLoop loop;
+    start([&result, &loop](Result answer) {
+        result.emplace(std::move(answer));
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+// get_html: the page at url, as HTML or (flag false) as the video information.
+PageReading fetch_page(CourseDispatcher &dispatcher, const QString &url, bool flag = true);
+// get_video_url from the first list page.
+ListReading read_list(CourseDispatcher &dispatcher, CourseDictionary &courses, const QString &url);
+// get_mp4_url, under the title's own file name unless another is given.
+CourseOutcome hand_off(CourseDispatcher &dispatcher, const QString &url, const QString &course_id,
+                       const QString &title, const QString &path,
+                       const std::optional<QString> &file_name = std::nullopt);
+// down_message_box, under the title's own file name.
+CourseOutcome dispatch_course(CourseDispatcher &dispatcher, const QString &url,
+                              const QString &course_id, const QString &title, const QString &path);
+// The whole run.
+RunTally run_to_end(CrawlRun &run);
+
+} // namespace run_steps
