@@ -1,13 +1,16 @@
 #include "FreeName.h"
 
 #include "CrashSafeFile.h"
-#include "VideoFileName.h"
 
 #include <QFileInfo>
 
 #include <stdexcept>
 
 namespace {
+
+// The longest name a file system takes: 255 UTF-16 code units on Windows (NTFS, exFAT),
+// 255 bytes of UTF-8 elsewhere (ext4 and most Linux file systems).
+constexpr int longest_file_name = 255;
 
 // A name's length in the unit of the file system's limit.
 int name_length(const QString &name)

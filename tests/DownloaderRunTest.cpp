@@ -76,3 +76,26 @@ TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
         EXPECT_EQ(file.readAll(), video.value()) << video.key().toStdString();
     }
 }
+
+// Quorlen's own downloader tells whether it took a video, as IDM does not: one it did not
+// take is no course handed off, and the record must not say it was.
+TEST_F(DownloaderRunTest, AVideoTheDownloaderDidNotTakeIsNeitherRecordedNorCountedHandedOff)
+{
+    // Its queue folder cannot be made: a file stands where it would be.
+    QFile blocker(queue_folder.filePath(QStringLiteral("queue")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EnvironmentScope blocked_home{"QUORLEN_DOWNLOADER_HOME", blocker.fileName().toUtf8()};
+
+    choose(window.radio_3, {window.cb_sx});
+    press_start();
+
+    const QStringList boxes = answerer.box_texts();
+    ASSERT_EQ(boxes.size(), 3) << boxes.join('|').toStdString();
+    for (const QString &box : boxes)
+        EXPECT_TRUE(box.startsWith(QStringLiteral("自带下载器没有收下这个视频：")))
+            << box.toStdString();
+    EXPECT_TRUE(record().isEmpty()) << record().toStdString();
+    EXPECT_EQ(console.lines().mid(console.lines().size() - 2),
+              QStringList({"本次爬取：交给下载器 0 个，跳过已下载 0 个，失败 3 个", "爬取完成"}));
+}

@@ -24,6 +24,12 @@ void write_line(const QString &text)
     current_sink()(text.toUtf8() + '\n');
 }
 
+void pass_on_error_output(const QByteArray &text)
+{
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+
 Sink set_sink(Sink sink)
 {
     Sink previous = current_sink();

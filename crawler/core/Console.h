@@ -12,6 +12,10 @@ namespace console {
 // Writes text followed by a line break as one write.
 void write_line(const QString &text);
 
+// Passes on what a program Quorlen started wrote to its standard error (UTF-8), unchanged,
+// to Quorlen's own standard error.
+void pass_on_error_output(const QByteArray &text);
+
 // Where finished lines (UTF-8, line break included) go. The default writes to stdout.
 using Sink = std::function<void(const QByteArray &)>;
 

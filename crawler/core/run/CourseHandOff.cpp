@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "DownloadRecord.h"
+#include "OwnDownloader.h"
 #include "PageFetcher.h"
 #include "ProgramStartFailure.h"
 #include "RunHost.h"
@@ -73,8 +74,8 @@ struct CourseHandOff::Course {
 
 CourseHandOff::CourseHandOff(QString idm, const RunOptions &options, PageFetcher &pages,
                              const DownloadRecord &record, RunHost &host)
-    : idm_(std::move(idm)), options_(options), pages_(pages), record_(record), host_(host),
-      context_(std::make_unique<QObject>())
+    : idm_(std::move(idm)), own_downloader_(is_own_downloader(idm_)), options_(options),
+      pages_(pages), record_(record), host_(host), context_(std::make_unique<QObject>())
 {
 }
 
@@ -186,9 +187,13 @@ void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
 void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course)
 {
     download_manager_ = new QProcess;
-    download_manager_->setProcessChannelMode(QProcess::ForwardedChannels);
+    // What the own downloader says on standard error is its reason for a refusal; the console
+    // gets it all the same (forward_refusal_reason).
+    download_manager_->setProcessChannelMode(own_downloader_ ? QProcess::ForwardedOutputChannel
+                                                             : QProcess::ForwardedChannels);
     QObject::connect(download_manager_, &QProcess::started, context_.get(), [this, course] {
-        record(course);
+        if (!own_downloader_)
+            record(course);
         wait_for_download_manager(course);
     });
     QObject::connect(download_manager_, &QProcess::errorOccurred, context_.get(),
@@ -236,36 +241,68 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
         show_step(download_manager_still_running);
     });
     notice->start(options_.download_manager_notice_delay);
-    // The exit status arrives here; the program does not act on it.
-    QObject::connect(download_manager_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                     context_.get(), [this, course, notice](int, QProcess::ExitStatus) {
-                         notice->deleteLater();
-                         download_manager_->deleteLater();
-                         download_manager_ = nullptr;
-                         show_step(QStringLiteral("稍候读取下一个课程"));
-                         QTimer::singleShot(options_.pause_after_end, Qt::PreciseTimer,
-                                            context_.get(), [this, course] {
-                                                if (course->record_failure) {
-                                                    fail(course, *course->record_failure,
-                                                         {CourseResult::HandedOff,
-                                                          CourseTrouble::RecordUnwritable,
-                                                          QStringLiteral("没有记入下载记录")});
-                                                    return;
-                                                }
-                                                course_.reset();
-                                                course->then(CourseOutcome::handed_off());
-                                            });
-                     });
+    // IDM's exit status says nothing; the own downloader's says whether it took the video.
+    QObject::connect(
+        download_manager_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
+        context_.get(), [this, course, notice](int exit_code, QProcess::ExitStatus exit_status) {
+            notice->deleteLater();
+            const std::optional<QString> refusal =
+                own_downloader_taken(course, exit_code, exit_status);
+            download_manager_->deleteLater();
+            download_manager_ = nullptr;
+            if (refusal) {
+                fail(course, *refusal,
+                     CourseOutcome::failed(CourseTrouble::DownloaderRefused, *refusal));
+                return;
+            }
+            show_step(QStringLiteral("稍候读取下一个课程"));
+            QTimer::singleShot(
+                options_.pause_after_end, Qt::PreciseTimer, context_.get(), [this, course] {
+                    if (course->record_failure) {
+                        fail(course, *course->record_failure,
+                             {CourseResult::HandedOff, CourseTrouble::RecordUnwritable,
+                              QStringLiteral("没有记入下载记录")});
+                        return;
+                    }
+                    course_.reset();
+                    course->then(CourseOutcome::handed_off());
+                });
+        });
+}
+
+// The own downloader's course is recorded once it has ended having taken the video; what it
+// said goes on to the console, as IDM's words do. Answers why it did not take it.
+std::optional<QString> CourseHandOff::own_downloader_taken(const std::shared_ptr<Course> &course,
+                                                           int exit_code,
+                                                           QProcess::ExitStatus exit_status)
+{
+    if (!own_downloader_)
+        return std::nullopt;
+    const QByteArray said = download_manager_->readAllStandardError();
+    if (!said.isEmpty())
+        console::pass_on_error_output(said);
+    std::optional<QString> refusal = own_downloader_refusal(exit_status, exit_code, said);
+    if (!refusal)
+        record(course);
+    return refusal;
 }
 
 std::optional<CourseOutcome> CourseHandOff::abandon()
 {
     context_ = std::make_unique<QObject>();
     const std::shared_ptr<Course> course = std::exchange(course_, nullptr);
-    if (course && download_manager_ && !course->handed_off
-        && download_manager_->state() == QProcess::Starting
-        && download_manager_->waitForStarted(start_confirmation_ms))
-        record(course);
+    if (course && download_manager_ && !course->handed_off) {
+        if (own_downloader_) {
+            // It ends within milliseconds, having taken the video or not.
+            if (download_manager_->state() != QProcess::NotRunning
+                && download_manager_->waitForFinished(start_confirmation_ms))
+                own_downloader_taken(course, download_manager_->exitCode(),
+                                     download_manager_->exitStatus());
+        } else if (download_manager_->state() == QProcess::Starting
+                   && download_manager_->waitForStarted(start_confirmation_ms)) {
+            record(course);
+        }
+    }
     let_download_manager_go();
     if (!course || !course->handed_off)
         return std::nullopt;

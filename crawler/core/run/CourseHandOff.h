@@ -5,6 +5,7 @@
 #include "RunOptions.h"
 
 #include <QObject>
+#include <QProcess>
 #include <QString>
 
 #include <functional>
@@ -13,7 +14,6 @@
 
 class DownloadRecord;
 class PageFetcher;
-class QProcess;
 class RunHost;
 
 // Resolves a course to its video (course page, play page, video information) and hands the
@@ -44,11 +44,16 @@ private:
     void start_download_manager(const std::shared_ptr<Course> &course);
     void record(const std::shared_ptr<Course> &course);
     void wait_for_download_manager(const std::shared_ptr<Course> &course);
+    std::optional<QString> own_downloader_taken(const std::shared_ptr<Course> &course,
+                                                int exit_code, QProcess::ExitStatus exit_status);
     void fail(const std::shared_ptr<Course> &course, const QString &box, CourseOutcome outcome);
     void show_step(const QString &step) const;
     void let_download_manager_go();
 
     QString idm_;
+    // Quorlen's own downloader says whether it took the video: its course is recorded only
+    // once it has. IDM's exit status says nothing, and its course is recorded at its start.
+    bool own_downloader_;
     const RunOptions &options_;
     PageFetcher &pages_;
     const DownloadRecord &record_;

@@ -10,6 +10,8 @@ bool ends_run(CourseTrouble trouble)
     case CourseTrouble::None:
     case CourseTrouble::NotResolved:
     case CourseTrouble::PageUnreadable:
+    // It says why of this video alone, and the next may be taken.
+    case CourseTrouble::DownloaderRefused:
         return false;
     }
     return false;

@@ -17,6 +17,8 @@ enum class CourseTrouble {
     RecordUnwritable,
     // The download manager cannot be started.
     DownloadManagerUnstartable,
+    // Quorlen's own downloader ended without taking the video.
+    DownloaderRefused,
 };
 
 // A course's end: its result, what went wrong and, for the run's log, why in a few words.
