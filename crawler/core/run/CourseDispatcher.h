@@ -67,6 +67,11 @@ public:
     std::optional<CourseOutcome> abandon();
 
 private:
+    // The rest of a course's entry once the record has been looked up.
+    void look_up_ended(bool recorded, const QString &subject_name,
+                       const std::function<void()> &hand_off_course,
+                       const std::function<void(CourseOutcome)> &then);
+
     QString download_path;
     QString idm;
     RunHost &host_;

@@ -47,6 +47,28 @@ QString page_unreadable_text(const FetchError &error)
     return QStringLiteral("无法读取页面：%1\n原因：%2").arg(error.url(), error.reason());
 }
 
+// What a course's page or its play page holds for the hand-off, read off the window's thread:
+// the link or the id looked for, if the page has it.
+using PageFinding = std::variant<FetchError, std::optional<QString>>;
+
+PageFinding find_play_link(PageReading &&page)
+{
+    if (auto *error = std::get_if<FetchError>(&page))
+        return std::move(*error);
+    const auto play_anchor = std::get<HtmlDocument>(page).find_first(
+        "a", ElementCondition::attribute_equals("id", "unloginplay"));
+    if (!play_anchor || !play_anchor->has_attribute("href"))
+        return std::optional<QString>();
+    return std::optional<QString>(play_anchor->attribute("href"));
+}
+
+PageFinding find_video_id(PageReading &&page)
+{
+    if (auto *error = std::get_if<FetchError>(&page))
+        return std::move(*error);
+    return video_location::video_id(std::get<HtmlDocument>(page));
+}
+
 // Download managers a run left running when it ended: the user's programs. A QProcess kills
 // its program when it is destroyed, so each is kept until its program ends by itself.
 QVector<QPointer<QProcess>> &download_managers_let_go()
@@ -105,18 +127,17 @@ void CourseHandOff::get_mp4_url(const QString &url, const QString &subject_id, c
     *course = Course{subject_id, title, path, file_name, {}, std::move(then), false, {}};
     course_ = course;
     show_step(QStringLiteral("读取课程页面"));
-    pages_.get_html(url, true, [this, course](PageReading page) {
+    pages_.get_html<PageFinding>(url, true, find_play_link, [this, course](PageFinding page) {
         if (const auto *error = std::get_if<FetchError>(&page)) {
             fail(course, page_unreadable_text(*error), page_unreadable(*error));
             return;
         }
-        const auto play_anchor = std::get<HtmlDocument>(page).find_first(
-            "a", ElementCondition::attribute_equals("id", "unloginplay"));
-        if (!play_anchor || !play_anchor->has_attribute("href")) {
+        const auto &play_link = std::get<std::optional<QString>>(page);
+        if (!play_link) {
             fail(course, no_play_link, not_resolved(no_play_link));
             return;
         }
-        resolve_play_page(course, play_anchor->attribute("href"));
+        resolve_play_page(course, *play_link);
     });
 }
 
@@ -124,29 +145,30 @@ void CourseHandOff::resolve_play_page(const std::shared_ptr<Course> &course,
                                       const QString &play_link)
 {
     show_step(QStringLiteral("读取播放页面"));
-    pages_.get_html(site_addresses::play_page(SiteSettings::current().course_site_base, play_link),
-                    true, [this, course](PageReading page) {
-                        if (const auto *error = std::get_if<FetchError>(&page)) {
-                            fail(course, page_unreadable_text(*error), page_unreadable(*error));
-                            return;
-                        }
-                        const auto video_id =
-                            video_location::video_id(std::get<HtmlDocument>(page));
-                        if (!video_id) {
-                            fail(course, no_download_link, not_resolved(no_download_link));
-                            return;
-                        }
-                        read_video_information(course, *video_id);
-                    });
+    pages_.get_html<PageFinding>(
+        site_addresses::play_page(SiteSettings::current().course_site_base, play_link), true,
+        find_video_id, [this, course](PageFinding page) {
+            if (const auto *error = std::get_if<FetchError>(&page)) {
+                fail(course, page_unreadable_text(*error), page_unreadable(*error));
+                return;
+            }
+            const auto &video_id = std::get<std::optional<QString>>(page);
+            if (!video_id) {
+                fail(course, no_download_link, not_resolved(no_download_link));
+                return;
+            }
+            read_video_information(course, *video_id);
+        });
 }
 
 void CourseHandOff::read_video_information(const std::shared_ptr<Course> &course,
                                            const QString &video_id)
 {
     show_step(QStringLiteral("读取视频信息"));
-    pages_.get_html(
+    pages_.get_html<PageReading>(
         site_addresses::video_information(SiteSettings::current().video_service_base, video_id),
-        false, [this, course](PageReading page) {
+        false, [](PageReading &&page) { return std::move(page); },
+        [this, course](PageReading page) {
             if (const auto *error = std::get_if<FetchError>(&page)) {
                 fail(course, page_unreadable_text(*error), page_unreadable(*error));
                 return;
@@ -180,7 +202,7 @@ void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
     show_step(QStringLiteral("稍候交给IDM"));
     // A coarse timer may end the pause up to 5 % early.
     QTimer::singleShot(options_.pause_before_start, Qt::PreciseTimer, context_.get(),
-                       [this, course] { start_download_manager(course); });
+                       guarded_step([this, course] { start_download_manager(course); }));
 }
 
 void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course)
@@ -188,11 +210,13 @@ void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course
     download_manager_ = new QProcess;
     download_manager_->setProcessChannelMode(QProcess::ForwardedChannels);
     QObject::connect(download_manager_, &QProcess::started, context_.get(), [this, course] {
-        record(course);
-        wait_for_download_manager(course);
+        guard_step([&] {
+            record(course);
+            wait_for_download_manager(course);
+        });
     });
     QObject::connect(download_manager_, &QProcess::errorOccurred, context_.get(),
-                     [this, course](QProcess::ProcessError error) {
+                     guarded_step([this, course](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart)
                              return;
                          download_manager_->deleteLater();
@@ -202,7 +226,7 @@ void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course
                                   .arg(idm_, program_start_failure_reason(idm_)),
                               CourseOutcome::failed(CourseTrouble::DownloadManagerUnstartable,
                                                     QStringLiteral("无法启动IDM下载器")));
-                     });
+                     }));
     download_manager_->start(idm_,
                              {QStringLiteral("/d"), course->mp4_address, QStringLiteral("/p"),
                               course->path, QStringLiteral("/f"), course->file_name,
@@ -232,19 +256,22 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
     auto *notice = new QTimer(context_.get());
     notice->setSingleShot(true);
     QObject::connect(notice, &QTimer::timeout, context_.get(), [this] {
-        console::write_line(waiting_for_download_manager);
-        show_step(download_manager_still_running);
+        guard_step([this] {
+            console::write_line(waiting_for_download_manager);
+            show_step(download_manager_still_running);
+        });
     });
     notice->start(options_.download_manager_notice_delay);
     // The exit status arrives here; the program does not act on it.
     QObject::connect(download_manager_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-                     context_.get(), [this, course, notice](int, QProcess::ExitStatus) {
+                     context_.get(),
+                     guarded_step([this, course, notice](int, QProcess::ExitStatus) {
                          notice->deleteLater();
                          download_manager_->deleteLater();
                          download_manager_ = nullptr;
                          show_step(QStringLiteral("稍候读取下一个课程"));
                          QTimer::singleShot(options_.pause_after_end, Qt::PreciseTimer,
-                                            context_.get(), [this, course] {
+                                            context_.get(), guarded_step([this, course] {
                                                 if (course->record_failure) {
                                                     fail(course, *course->record_failure,
                                                          {CourseResult::HandedOff,
@@ -254,8 +281,8 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
                                                 }
                                                 course_.reset();
                                                 course->then(CourseOutcome::handed_off());
-                                            });
-                     });
+                                            }));
+                     }));
 }
 
 std::optional<CourseOutcome> CourseHandOff::abandon()
