@@ -49,3 +49,13 @@ if(NOT WIN32)
     set_tests_properties(close_through_box_test PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${QUORLEN_TEST_TIMEOUT})
 endif()
+
+# The program closed while a download manager it started keeps running, in a process of its
+# own, so that the download manager is looked at after the program has ended.
+add_executable(quorlen_close_leaves_download_manager_probe CloseLeavesDownloadManagerProbe.cpp)
+target_link_libraries(quorlen_close_leaves_download_manager_probe PRIVATE
+    quorlen_app quorlen_completion_plain Qt5::GuiPrivate)
+quorlen_add_core_test(close_leaves_download_manager_test CloseLeavesDownloadManagerTest.cpp)
+target_compile_definitions(close_leaves_download_manager_test PRIVATE
+    QUORLEN_CLOSE_PROBE="$<TARGET_FILE:quorlen_close_leaves_download_manager_probe>")
+add_dependencies(close_leaves_download_manager_test quorlen_close_leaves_download_manager_probe)
