@@ -91,7 +91,7 @@ void Quorlen::download()
     idm_down(start, {});
 }
 
-void Quorlen::idm_down(const RunStart &start, std::function<void()> resume)
+void Quorlen::idm_down(const RunStart &start, const std::function<void()> &resume)
 {
     // The dispatcher reports what it foresees; anything else must still not escape the
     // click handler, and the run still ends with its completion line.
@@ -161,13 +161,13 @@ void Quorlen::run_failed(const QString &what)
     });
 }
 
-void Quorlen::at_event_point(std::function<void()> go_on)
+void Quorlen::at_event_point(const std::function<void()> &go_on)
 {
     if (waiting_starts.isEmpty() || closing) {
         go_on();
         return;
     }
-    idm_down(waiting_starts.takeFirst(), std::move(go_on));
+    idm_down(waiting_starts.takeFirst(), go_on);
 }
 
 // A close ends every run at once, the innermost first: nothing is fetched, handed off or

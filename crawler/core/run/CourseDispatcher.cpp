@@ -39,7 +39,7 @@ std::optional<CourseOutcome> CourseDispatcher::abandon()
 void CourseDispatcher::down_message_box(const QString &url, const QString &subject_id,
                                         const QString &subject_name, const QString &path,
                                         const QString &file_name,
-                                        std::function<void(CourseOutcome)> then)
+                                        const std::function<void(CourseOutcome)> &then)
 {
     const std::function<void()> hand_off_course = [this, url, subject_id, subject_name, path,
                                                    file_name, then] {

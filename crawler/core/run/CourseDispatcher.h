@@ -59,7 +59,7 @@ public:
     // shown.
     void down_message_box(const QString &url, const QString &subject_id,
                           const QString &subject_name, const QString &path,
-                          const QString &file_name, std::function<void(CourseOutcome)> then);
+                          const QString &file_name, const std::function<void(CourseOutcome)> &then);
 
     // Ends every step under way at once: nothing more is fetched, handed off or recorded,
     // and no callback of them runs. Answers the outcome of a course that had been handed off

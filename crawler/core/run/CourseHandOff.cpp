@@ -111,7 +111,7 @@ void CourseHandOff::show_step(const QString &step) const
 }
 
 void CourseHandOff::fail(const std::shared_ptr<Course> &course, const QString &box,
-                         CourseOutcome outcome)
+                         const CourseOutcome &outcome)
 {
     host_.inform(box, while_alive<>(context_.get(), [this, course, outcome] {
                      course_.reset();

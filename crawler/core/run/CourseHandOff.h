@@ -44,7 +44,8 @@ private:
     void start_download_manager(const std::shared_ptr<Course> &course);
     void record(const std::shared_ptr<Course> &course);
     void wait_for_download_manager(const std::shared_ptr<Course> &course);
-    void fail(const std::shared_ptr<Course> &course, const QString &box, CourseOutcome outcome);
+    void fail(const std::shared_ptr<Course> &course, const QString &box,
+              const CourseOutcome &outcome);
     void show_step(const QString &step) const;
     void let_download_manager_go();
 

@@ -90,7 +90,7 @@ ListReading ListCrawler::abandon()
 }
 
 void ListCrawler::get_video_url(CourseDictionary &dict_course, const QString &url, int p,
-                                std::function<void(ListReading)> then)
+                                const std::function<void(ListReading)> &then)
 {
     auto crawl = std::make_shared<Crawl>();
     crawl->dict_course = &dict_course;
@@ -104,7 +104,7 @@ void ListCrawler::get_video_url(CourseDictionary &dict_course, const QString &ur
 }
 
 void ListCrawler::read_page(const std::shared_ptr<Crawl> &crawl, const QString &url, int p,
-                            std::function<void()> done)
+                            const std::function<void()> &done)
 {
     QObject *context = context_.get();
     const bool first_page = p == 1;
@@ -170,7 +170,7 @@ void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
 // which names its video file: a later run must give the same name, or the download manager
 // would save the same lesson twice.
 void ListCrawler::read_further_pages(const std::shared_ptr<Crawl> &crawl, const QString &url,
-                                     int page_count, int n, std::function<void()> done)
+                                     int page_count, int n, const std::function<void()> &done)
 {
     if (n < 2) {
         done();

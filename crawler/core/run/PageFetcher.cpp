@@ -39,8 +39,8 @@ void PageFetcher::abandon()
     session_ = std::make_unique<HttpSession>();
 }
 
-void PageFetcher::fetch(const QString &url, std::function<void(QByteArray)> then,
-                        std::function<void(FetchError)> failed)
+void PageFetcher::fetch(const QString &url, const std::function<void(QByteArray)> &then,
+                        const std::function<void(FetchError)> &failed)
 {
     QObject *context = context_.get();
     http_get_retrying(

@@ -62,8 +62,8 @@ private:
         return [then](FetchError error) { then(Found(std::move(error))); };
     }
     // Fetches url; then gets the body of the answer, failed the reason there is none.
-    void fetch(const QString &url, std::function<void(QByteArray)> then,
-               std::function<void(FetchError)> failed);
+    void fetch(const QString &url, const std::function<void(QByteArray)> &then,
+               const std::function<void(FetchError)> &failed);
 
     const RunOptions &options_;
     RunHost &host_;
