@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -42,6 +43,7 @@ QHash<QString, QString> subject_table()
 
 Quorlen::~Quorlen()
 {
+    set_unforeseen_failure_handler({});
     // The runs' steps end before the window's parts they show themselves in.
     for (auto run = runs.rbegin(); run != runs.rend(); ++run)
         delete *run;
@@ -89,7 +91,7 @@ void Quorlen::download()
     idm_down(start, {});
 }
 
-void Quorlen::idm_down(const RunStart &start, std::function<void()> resume)
+void Quorlen::idm_down(const RunStart &start, const std::function<void()> &resume)
 {
     // The dispatcher reports what it foresees; anything else must still not escape the
     // click handler, and the run still ends with its completion line.
@@ -145,13 +147,27 @@ void Quorlen::run_ended(CrawlRun *run, const std::function<void()> &resume)
     emit runs_ended();
 }
 
-void Quorlen::at_event_point(std::function<void()> go_on)
+void Quorlen::run_failed(const QString &what)
+{
+    if (runs.empty())
+        return;
+    // Ended from the event loop, once the step that threw is over; only once, however often
+    // it threw meanwhile.
+    QTimer::singleShot(0, runs.back(), [this, run = runs.back(), what] {
+        if (run->ended())
+            return;
+        inform(QStringLiteral("爬取中断：%1").arg(what));
+        run->abandon(RunEnd::StepFailed);
+    });
+}
+
+void Quorlen::at_event_point(const std::function<void()> &go_on)
 {
     if (waiting_starts.isEmpty() || closing) {
         go_on();
         return;
     }
-    idm_down(waiting_starts.takeFirst(), std::move(go_on));
+    idm_down(waiting_starts.takeFirst(), go_on);
 }
 
 // A close ends every run at once, the innermost first: nothing is fetched, handed off or
@@ -163,7 +179,7 @@ void Quorlen::closeEvent(QCloseEvent *event)
     run_host->close_boxes();
     const std::vector<CrawlRun *> under_way = runs;
     for (auto run = under_way.rbegin(); run != under_way.rend(); ++run)
-        (*run)->abandon();
+        (*run)->abandon(RunEnd::WindowClosed);
     closing = false;
     const bool ended_runs = !under_way.empty();
     QMainWindow::closeEvent(event);

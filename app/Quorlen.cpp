@@ -1,6 +1,7 @@
 #include "Quorlen.h"
 
 #include "CrawlRun.h"
+#include "StepGuard.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -18,7 +19,10 @@ Quorlen::Quorlen(QWidget *parent)
     run_host->set_progress_view(
         [this](const RunProgress &progress) { show_run_progress(progress); });
     run_host->set_event_point(
-        [this](std::function<void()> go_on) { at_event_point(std::move(go_on)); });
+        [this](const std::function<void()> &go_on) { at_event_point(go_on); });
+    close_through_box =
+        std::make_unique<CloseThroughBox>(this, [this] { return run_host->boxes_open(); });
+    set_unforeseen_failure_handler([this](const QString &what) { run_failed(what); });
 
     const auto button_clicked = qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked);
     connect(btn_group, button_clicked, this, &Quorlen::radio_clicked);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloseThroughBox.h"
 #include "QuorlenUi.h"
 #include "WindowRunHost.h"
 
@@ -82,10 +83,13 @@ private:
     };
 
     // Starts a run; resume, if given, goes on with the run it interrupted once it ends.
-    void idm_down(const RunStart &start, std::function<void()> resume);
+    void idm_down(const RunStart &start, const std::function<void()> &resume);
     void run_ended(CrawlRun *run, const std::function<void()> &resume);
+    // A step of the run under way threw what nobody foresaw: the run ends with a message, as
+    // one that cannot be created does, and the run it interrupted goes on.
+    void run_failed(const QString &what);
     // A run's event point: a start pressed meanwhile runs first.
-    void at_event_point(std::function<void()> go_on);
+    void at_event_point(const std::function<void()> &go_on);
     void inform(const QString &text);
     // Shows a run's progress: its courses in the box "已爬课程", what it waits for in the
     // status bar.
@@ -99,6 +103,8 @@ private:
     QString run_place;
 
     std::unique_ptr<WindowRunHost> run_host;
+    // The user's close of the window while one of the run's boxes blocks it.
+    std::unique_ptr<CloseThroughBox> close_through_box;
     // The runs under way, the outermost first: each one after the first was started at an
     // event point of the one before it, which goes on once it has ended.
     std::vector<CrawlRun *> runs;

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 WindowRunHost::WindowRunHost(QPushButton *btn_down) : btn_down(btn_down) {}
 
 WindowRunHost::~WindowRunHost()
@@ -33,6 +35,12 @@ void WindowRunHost::close_boxes()
         box->hide();
         box->deleteLater();
     }
+}
+
+bool WindowRunHost::boxes_open() const
+{
+    return std::any_of(open_boxes.begin(), open_boxes.end(),
+                       [](const QPointer<QMessageBox> &box) { return box && box->isVisible(); });
 }
 
 void WindowRunHost::inform(const QString &text, std::function<void()> then)

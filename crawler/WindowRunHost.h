@@ -32,6 +32,8 @@ public:
     void set_event_point(EventPoint event_point) { event_point_ = std::move(event_point); }
     // Closes every box still open, unanswered: what waits for its answer never runs.
     void close_boxes();
+    // Whether one of the run's boxes is open.
+    bool boxes_open() const;
 
     void inform(const QString &text, std::function<void()> then) override;
     void ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then) override;

@@ -140,8 +140,8 @@ TEST_F(CrawlRunTest, WindowClosedEndsTheRunAtOnce)
     // window's would, through the event loop.
     site.on_request(site.target_of("M1", CoursePiece::Media), [this] {
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this] { crawl_under_way->abandon(); },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [this] { crawl_under_way->abandon(RunEnd::WindowClosed); }, Qt::QueuedConnection);
     });
 
     const RunTally tally = run();

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "FullFile.h"
 #include "QStringPrinter.h"
 #include "RunFixture.h"
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -247,6 +251,35 @@ TEST_F(DownloadRunTest, UnforeseenFailureEndsTheRunWithItsReasonAndCompletionLin
     EXPECT_TRUE(standin_calls().isEmpty());
 }
 
+// The same in the middle of a run, from a step resumed by the event loop: here the status
+// bar, as the run shows that it reads the second course's play page.
+TEST_F(DownloadRunTest, UnforeseenFailureInALaterStepEndsTheRunTheSameWay)
+{
+    QObject::connect(window.statusbar, &QStatusBar::messageChanged, &window,
+                     [play_pages = 0](const QString &message) mutable {
+                         if (message.endsWith("读取播放页面") && ++play_pages == 2)
+                             throw std::runtime_error("显示出错");
+                     });
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    press_start();
+
+    EXPECT_EQ(answerer.box_texts(), QStringList{"爬取中断：显示出错"});
+    EXPECT_EQ(handed_off_titles(), QStringList{"数学 第1课.mp4"});
+    EXPECT_EQ(record(), text_mode("数学 第1课M1\n"));
+    const QStringList lines = console.lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              QStringList({"本次爬取：交给下载器 1 个，跳过已下载 0 个，失败 0 个",
+                           "另外：爬取提前结束，没有爬取的课程 3 个、学科 1 个", "爬取完成"}));
+    EXPECT_FALSE(
+        site.requested_targets().contains(site.target_of("M2", site_double::CoursePiece::Media)));
+
+    // The window is whole: the next run goes through.
+    QObject::disconnect(window.statusbar, &QStatusBar::messageChanged, &window, nullptr);
+    press_start();
+    EXPECT_EQ(console.lines().filter("爬取完成").size(), 2);
+}
+
 // A record that takes no line, and the moment at which it refuses.
 struct RecordRefusal {
     const char *name;
@@ -360,6 +393,108 @@ const RecordRefusal record_refusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RecordRefusalTest, ::testing::ValuesIn(record_refusals),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// How the user closes the window during a run, and which courses the run handed off
+// before it.
+struct CloseCase {
+    const char *name;
+    // Arranges the close at the run's event points; runs just before the start button is pressed.
+    std::function<void(class WindowClosedDuringRunTest &)> arrange;
+    // Title and id of each course handed off, in order.
+    QVector<std::pair<QString, QString>> handed_off;
+    // Summary and completion line pairs: a nested run and the run it interrupted each end.
+    int runs_ended;
+    // What the last summary's second line says the run did not reach.
+    QString not_reached;
+    // The list pages fetched, in order: none after the close.
+    QStringList lists_read;
+};
+
+void PrintTo(const CloseCase &close, std::ostream *out)
+{
+    *out << close.name;
+}
+
+class WindowClosedDuringRunTest : public DownloadRunTest,
+                                  public ::testing::WithParamInterface<CloseCase> {
+public:
+    using CrawlFixture::site;
+    using DownloadRunTest::standin_calls;
+    using RunFixture::window;
+};
+
+TEST_P(WindowClosedDuringRunTest, EndsTheRunThenTheProgram)
+{
+    const CloseCase &close = GetParam();
+    window.show();
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+
+    // The program's own event loop: the close must end it once the run is over.
+    QTimer::singleShot(0, &window, [&] {
+        close.arrange(*this);
+        window.btn_down->click();
+    });
+    QTimer never_ending;
+    QObject::connect(&never_ending, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    never_ending.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    // The download manager writes its argument line in its own time.
+    eventually([&] { return standin_calls().size() >= close.handed_off.size(); });
+
+    EXPECT_TRUE(answerer.boxes().isEmpty()) << answerer.box_texts().join('|').toStdString();
+    QStringList expected_files;
+    QByteArray expected_record;
+    for (const auto &[title, id] : close.handed_off) {
+        expected_files << title + ".mp4";
+        expected_record += text_mode((title + id + "\n").toUtf8());
+    }
+    EXPECT_EQ(handed_off_titles(), expected_files);
+    EXPECT_EQ(record(), expected_record);
+
+    const QStringList lines = console.lines();
+    EXPECT_EQ(lines.filter("爬取完成").size(), close.runs_ended);
+    EXPECT_EQ(lines.filter("本次爬取：").size(), close.runs_ended);
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              QStringList({QStringLiteral("本次爬取：交给下载器 %1 个，跳过已下载 0 个，失败 0 个")
+                               .arg(close.handed_off.size()),
+                           "另外：爬取提前结束，" + close.not_reached, "爬取完成"}));
+    EXPECT_EQ(site.requested_targets().filter(QRegularExpression("^/\\?OrderBy=")),
+              close.lists_read);
+}
+
+QString maths_page(std::optional<int> page)
+{
+    return CourseSite::list_page_target(grade3, maths, page);
+}
+
+const CloseCase close_cases[] = {
+    // The download manager has been started, its start not yet confirmed: it has the video,
+    // and the record says so.
+    {"while_the_download_manager_starts",
+     [](WindowClosedDuringRunTest &t) {
+         QObject::connect(
+             t.window.statusbar, &QStatusBar::messageChanged, &t.window,
+             [&t](const QString &message) {
+                 if (!message.endsWith("稍候交给IDM"))
+                     return;
+                 // Two turns of the event loop: the pause before the start (none here) has
+                 // ended and the start has begun, and the start's news has not come in yet.
+                 QTimer::singleShot(0, &t.window, [&t] {
+                     QTimer::singleShot(0, &t.window, [&t] {
+                         EXPECT_TRUE(t.window.statusbar->currentMessage().endsWith("稍候交给IDM"));
+                         t.window.close();
+                     });
+                 });
+             });
+     },
+     {{"数学 第1课", "M1"}},
+     1,
+     "没有爬取的课程 3 个、学科 1 个",
+     {maths_page(std::nullopt), maths_page(3), maths_page(2)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closes, WindowClosedDuringRunTest, ::testing::ValuesIn(close_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -57,7 +57,9 @@ TEST_F(RunWaitTest, TimersRunWhileAFetchIsUnderWay)
     });
 
     bool answered = false;
-    dispatcher.pages().get_html(site.url("/page"), true, [&](PageReading) { answered = true; });
+    dispatcher.pages().get_html<PageReading>(
+        site.url("/page"), true, [](PageReading &&page) { return std::move(page); },
+        [&](PageReading) { answered = true; });
     const bool answered_within_the_call = answered;
     run_events_until([&] { return answered; });
 

@@ -7,7 +7,9 @@
 //   QUORLEN_IDM_STANDIN_HOLD_UNTIL a file: after the download, the stand-in keeps running
 //                                  until it exists, as IDM does when it was not running,
 //                                  but at most hold_limit: a test that crashed leaves no
-//                                  stand-in behind for long.
+//                                  stand-in behind for long;
+//   QUORLEN_IDM_STANDIN_HOLD_ENDED a file the stand-in makes once its hold has ended: proof
+//                                  that it lived until then, that nobody ended it.
 #include "ArgumentLog.h"
 #include "CommandLine.h"
 #include "FileDownload.h"
@@ -16,6 +18,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -58,8 +62,11 @@ int main(int argc, char **argv)
 
         std::cout << "IDMan stand-in: saved " << request.url << " to " << path << " (" << size
                   << " bytes)" << std::endl;
-        if (const char *release_file = std::getenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL"))
+        if (const char *release_file = std::getenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL")) {
             hold_until_file_exists(release_file, hold_limit);
+            if (const char *ended_file = std::getenv("QUORLEN_IDM_STANDIN_HOLD_ENDED"))
+                std::ofstream(std::filesystem::u8path(ended_file));
+        }
         return exit_code;
     } catch (const std::exception &error) {
         std::cerr << "IDMan stand-in: " << error.what() << std::endl;

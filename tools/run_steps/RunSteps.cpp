@@ -7,7 +7,8 @@ namespace run_steps {
 PageReading fetch_page(CourseDispatcher &dispatcher, const QString &url, bool flag)
 {
     return await<PageReading>([&](std::function<void(PageReading)> then) {
-        dispatcher.pages().get_html(url, flag, std::move(then));
+        dispatcher.pages().get_html<PageReading>(
+            url, flag, [](PageReading &&page) { return std::move(page); }, std::move(then));
     });
 }
 

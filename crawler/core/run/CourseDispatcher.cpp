@@ -1,9 +1,12 @@
 #include "CourseDispatcher.h"
 
 #include "Console.h"
+#include "OffThread.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <variant>
 
 CourseDispatcher::CourseDispatcher(QString download_path, QString idm, RunHost &host)
     : download_path(std::move(download_path)), idm(std::move(idm)), host_(host),
@@ -36,27 +39,46 @@ std::optional<CourseOutcome> CourseDispatcher::abandon()
 void CourseDispatcher::down_message_box(const QString &url, const QString &subject_id,
                                         const QString &subject_name, const QString &path,
                                         const QString &file_name,
-                                        std::function<void(CourseOutcome)> then)
+                                        const std::function<void(CourseOutcome)> &then)
 {
-    const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
-    const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
-    const auto hand_off_course = [this, url, subject_id, subject_name, path, file_name, then] {
+    const std::function<void()> hand_off_course = [this, url, subject_id, subject_name, path,
+                                                   file_name, then] {
         hand_off_.get_mp4_url(url, subject_id, subject_name, path, file_name, then);
     };
 
     console::write_line(QStringLiteral("开始爬取：") + subject_name);
 
-    bool recorded = false;
-    try {
-        recorded = record_.holds(subject_id);
-    } catch (const RecordError &error) {
-        host_.inform(error.message(), while_alive<>(context_.get(), [then] {
-                         then(CourseOutcome::failed(CourseTrouble::RecordUnreadable,
-                                                    QStringLiteral("无法读取下载记录")));
-                     }));
-        return;
-    }
+    // A record of many runs is read off the window's thread.
+    run_off_thread(
+        context_.get(),
+        [record = record_, subject_id]() -> std::variant<bool, RecordError> {
+            try {
+                return record.holds(subject_id);
+            } catch (const RecordError &error) {
+                return error;
+            }
+        },
+        while_alive<std::variant<bool, RecordError> &&>(
+            context_.get(),
+            [this, subject_name, hand_off_course, then](std::variant<bool, RecordError> &&found) {
+                if (const auto *error = std::get_if<RecordError>(&found)) {
+                    host_.inform(error->message(), while_alive<>(context_.get(), [then] {
+                                     then(
+                                         CourseOutcome::failed(CourseTrouble::RecordUnreadable,
+                                                               QStringLiteral("无法读取下载记录")));
+                                 }));
+                    return;
+                }
+                look_up_ended(std::get<bool>(found), subject_name, hand_off_course, then);
+            }));
+}
 
+void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
+                                     const std::function<void()> &hand_off_course,
+                                     const std::function<void(CourseOutcome)> &then)
+{
+    const QString skip_line = QStringLiteral("跳过已下载：") + subject_name;
+    const QString repeat_line = QStringLiteral("重复下载：") + subject_name;
     if (!recorded) {
         hand_off_course();
         return;

@@ -59,7 +59,7 @@ public:
     // shown.
     void down_message_box(const QString &url, const QString &subject_id,
                           const QString &subject_name, const QString &path,
-                          const QString &file_name, std::function<void(CourseOutcome)> then);
+                          const QString &file_name, const std::function<void(CourseOutcome)> &then);
 
     // Ends every step under way at once: nothing more is fetched, handed off or recorded,
     // and no callback of them runs. Answers the outcome of a course that had been handed off
@@ -67,6 +67,11 @@ public:
     std::optional<CourseOutcome> abandon();
 
 private:
+    // The rest of a course's entry once the record has been looked up.
+    void look_up_ended(bool recorded, const QString &subject_name,
+                       const std::function<void()> &hand_off_course,
+                       const std::function<void(CourseOutcome)> &then);
+
     QString download_path;
     QString idm;
     RunHost &host_;

@@ -48,6 +48,28 @@ QString page_unreadable_text(const FetchError &error)
     return QStringLiteral("无法读取页面：%1\n原因：%2").arg(error.url(), error.reason());
 }
 
+// What a course's page or its play page holds for the hand-off, read off the window's thread:
+// the link or the id looked for, if the page has it.
+using PageFinding = std::variant<FetchError, std::optional<QString>>;
+
+PageFinding find_play_link(PageReading &&page)
+{
+    if (auto *error = std::get_if<FetchError>(&page))
+        return std::move(*error);
+    const auto play_anchor = std::get<HtmlDocument>(page).find_first(
+        "a", ElementCondition::attribute_equals("id", "unloginplay"));
+    if (!play_anchor || !play_anchor->has_attribute("href"))
+        return std::optional<QString>();
+    return std::optional<QString>(play_anchor->attribute("href"));
+}
+
+PageFinding find_video_id(PageReading &&page)
+{
+    if (auto *error = std::get_if<FetchError>(&page))
+        return std::move(*error);
+    return video_location::video_id(std::get<HtmlDocument>(page));
+}
+
 // Download managers a run left running when it ended: the user's programs. A QProcess kills
 // its program when it is destroyed, so each is kept until its program ends by itself.
 QVector<QPointer<QProcess>> &download_managers_let_go()
@@ -90,7 +112,7 @@ void CourseHandOff::show_step(const QString &step) const
 }
 
 void CourseHandOff::fail(const std::shared_ptr<Course> &course, const QString &box,
-                         CourseOutcome outcome)
+                         const CourseOutcome &outcome)
 {
     host_.inform(box, while_alive<>(context_.get(), [this, course, outcome] {
                      course_.reset();
@@ -106,18 +128,17 @@ void CourseHandOff::get_mp4_url(const QString &url, const QString &subject_id, c
     *course = Course{subject_id, title, path, file_name, {}, std::move(then), false, {}};
     course_ = course;
     show_step(QStringLiteral("读取课程页面"));
-    pages_.get_html(url, true, [this, course](PageReading page) {
+    pages_.get_html<PageFinding>(url, true, find_play_link, [this, course](PageFinding page) {
         if (const auto *error = std::get_if<FetchError>(&page)) {
             fail(course, page_unreadable_text(*error), page_unreadable(*error));
             return;
         }
-        const auto play_anchor = std::get<HtmlDocument>(page).find_first(
-            "a", ElementCondition::attribute_equals("id", "unloginplay"));
-        if (!play_anchor || !play_anchor->has_attribute("href")) {
+        const auto &play_link = std::get<std::optional<QString>>(page);
+        if (!play_link) {
             fail(course, no_play_link, not_resolved(no_play_link));
             return;
         }
-        resolve_play_page(course, play_anchor->attribute("href"));
+        resolve_play_page(course, *play_link);
     });
 }
 
@@ -125,29 +146,30 @@ void CourseHandOff::resolve_play_page(const std::shared_ptr<Course> &course,
                                       const QString &play_link)
 {
     show_step(QStringLiteral("读取播放页面"));
-    pages_.get_html(site_addresses::play_page(SiteSettings::current().course_site_base, play_link),
-                    true, [this, course](PageReading page) {
-                        if (const auto *error = std::get_if<FetchError>(&page)) {
-                            fail(course, page_unreadable_text(*error), page_unreadable(*error));
-                            return;
-                        }
-                        const auto video_id =
-                            video_location::video_id(std::get<HtmlDocument>(page));
-                        if (!video_id) {
-                            fail(course, no_download_link, not_resolved(no_download_link));
-                            return;
-                        }
-                        read_video_information(course, *video_id);
-                    });
+    pages_.get_html<PageFinding>(
+        site_addresses::play_page(SiteSettings::current().course_site_base, play_link), true,
+        find_video_id, [this, course](PageFinding page) {
+            if (const auto *error = std::get_if<FetchError>(&page)) {
+                fail(course, page_unreadable_text(*error), page_unreadable(*error));
+                return;
+            }
+            const auto &video_id = std::get<std::optional<QString>>(page);
+            if (!video_id) {
+                fail(course, no_download_link, not_resolved(no_download_link));
+                return;
+            }
+            read_video_information(course, *video_id);
+        });
 }
 
 void CourseHandOff::read_video_information(const std::shared_ptr<Course> &course,
                                            const QString &video_id)
 {
     show_step(QStringLiteral("读取视频信息"));
-    pages_.get_html(
+    pages_.get_html<PageReading>(
         site_addresses::video_information(SiteSettings::current().video_service_base, video_id),
-        false, [this, course](PageReading page) {
+        false, [](PageReading &&page) { return std::move(page); },
+        [this, course](PageReading page) {
             if (const auto *error = std::get_if<FetchError>(&page)) {
                 fail(course, page_unreadable_text(*error), page_unreadable(*error));
                 return;
@@ -181,23 +203,25 @@ void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
     show_step(QStringLiteral("稍候交给IDM"));
     // A coarse timer may end the pause up to 5 % early.
     QTimer::singleShot(options_.pause_before_start, Qt::PreciseTimer, context_.get(),
-                       [this, course] { start_download_manager(course); });
+                       guarded_step([this, course] { start_download_manager(course); }));
 }
 
 void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course)
 {
     download_manager_ = new QProcess;
     // What the own downloader says on standard error is its reason for a refusal; the console
-    // gets it all the same (forward_refusal_reason).
+    // gets it all the same (own_downloader_taken).
     download_manager_->setProcessChannelMode(own_downloader_ ? QProcess::ForwardedOutputChannel
                                                              : QProcess::ForwardedChannels);
     QObject::connect(download_manager_, &QProcess::started, context_.get(), [this, course] {
-        if (!own_downloader_)
-            record(course);
-        wait_for_download_manager(course);
+        guard_step([&] {
+            if (!own_downloader_)
+                record(course);
+            wait_for_download_manager(course);
+        });
     });
     QObject::connect(download_manager_, &QProcess::errorOccurred, context_.get(),
-                     [this, course](QProcess::ProcessError error) {
+                     guarded_step([this, course](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart)
                              return;
                          download_manager_->deleteLater();
@@ -207,7 +231,7 @@ void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course
                                   .arg(idm_, program_start_failure_reason(idm_)),
                               CourseOutcome::failed(CourseTrouble::DownloadManagerUnstartable,
                                                     QStringLiteral("无法启动IDM下载器")));
-                     });
+                     }));
     download_manager_->start(idm_,
                              {QStringLiteral("/d"), course->mp4_address, QStringLiteral("/p"),
                               course->path, QStringLiteral("/f"), course->file_name,
@@ -237,14 +261,17 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
     auto *notice = new QTimer(context_.get());
     notice->setSingleShot(true);
     QObject::connect(notice, &QTimer::timeout, context_.get(), [this] {
-        console::write_line(waiting_for_download_manager);
-        show_step(download_manager_still_running);
+        guard_step([this] {
+            console::write_line(waiting_for_download_manager);
+            show_step(download_manager_still_running);
+        });
     });
     notice->start(options_.download_manager_notice_delay);
     // IDM's exit status says nothing; the own downloader's says whether it took the video.
     QObject::connect(
         download_manager_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-        context_.get(), [this, course, notice](int exit_code, QProcess::ExitStatus exit_status) {
+        context_.get(),
+        guarded_step([this, course, notice](int exit_code, QProcess::ExitStatus exit_status) {
             notice->deleteLater();
             const std::optional<QString> refusal =
                 own_downloader_taken(course, exit_code, exit_status);
@@ -256,18 +283,19 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
                 return;
             }
             show_step(QStringLiteral("稍候读取下一个课程"));
-            QTimer::singleShot(
-                options_.pause_after_end, Qt::PreciseTimer, context_.get(), [this, course] {
-                    if (course->record_failure) {
-                        fail(course, *course->record_failure,
-                             {CourseResult::HandedOff, CourseTrouble::RecordUnwritable,
-                              QStringLiteral("没有记入下载记录")});
-                        return;
-                    }
-                    course_.reset();
-                    course->then(CourseOutcome::handed_off());
-                });
-        });
+            QTimer::singleShot(options_.pause_after_end, Qt::PreciseTimer, context_.get(),
+                               guarded_step([this, course] {
+                                   if (course->record_failure) {
+                                       fail(course, *course->record_failure,
+                                            {CourseResult::HandedOff,
+                                             CourseTrouble::RecordUnwritable,
+                                             QStringLiteral("没有记入下载记录")});
+                                       return;
+                                   }
+                                   course_.reset();
+                                   course->then(CourseOutcome::handed_off());
+                               }));
+        }));
 }
 
 // The own downloader's course is recorded once it has ended having taken the video; what it

@@ -46,7 +46,8 @@ private:
     void wait_for_download_manager(const std::shared_ptr<Course> &course);
     std::optional<QString> own_downloader_taken(const std::shared_ptr<Course> &course,
                                                 int exit_code, QProcess::ExitStatus exit_status);
-    void fail(const std::shared_ptr<Course> &course, const QString &box, CourseOutcome outcome);
+    void fail(const std::shared_ptr<Course> &course, const QString &box,
+              const CourseOutcome &outcome);
     void show_step(const QString &step) const;
     void let_download_manager_go();
 

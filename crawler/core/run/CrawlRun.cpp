@@ -154,7 +154,7 @@ void CrawlRun::subject_ended()
     start_subject();
 }
 
-void CrawlRun::abandon()
+void CrawlRun::abandon(RunEnd why)
 {
     if (phase_ == Phase::NotStarted || phase_ == Phase::Ended)
         return;
@@ -184,7 +184,7 @@ void CrawlRun::abandon()
     }
     reports_.append(report_);
     tally_ += report_.tally;
-    finish(RunEnd::WindowClosed);
+    finish(why);
 }
 
 void CrawlRun::finish(RunEnd end)

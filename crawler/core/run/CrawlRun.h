@@ -44,6 +44,8 @@ enum class RunEnd {
     WindowClosed,
     // A course met what every further course would meet as well.
     CourseTrouble,
+    // A step threw what nobody foresaw.
+    StepFailed,
 };
 
 // One download run: every chosen subject in turn, each course of its list dispatched. It
@@ -68,9 +70,10 @@ public:
     // the tally of its courses.
     void start(Finished finished);
 
-    // The window was closed: the run ends at once. Nothing more is fetched, handed off or
-    // recorded; the summary is written and finished called as for any end.
-    void abandon();
+    // The window was closed, or a step failed (why): the run ends at once. Nothing more is
+    // fetched, handed off or recorded; the summary is written and finished called as for any
+    // end.
+    void abandon(RunEnd why);
 
     bool ended() const { return phase_ == Phase::Ended; }
     RunEnd end() const { return end_; }

@@ -6,6 +6,7 @@
 #include "SiteAddresses.h"
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -25,6 +26,37 @@ struct CourseLinkText {
     std::optional<QString> title;
     std::optional<QString> href;
 };
+
+// What a list page holds for the crawl, read off the window's thread.
+struct ListPageFound {
+    std::vector<CourseLinkText> links;
+    // The first page's data-maxpages, where it has one.
+    std::optional<QString> page_count_text;
+};
+using ListPage = std::variant<FetchError, ListPageFound>;
+
+ListPage read_list_page(PageReading &&page, bool first_page)
+{
+    if (auto *error = std::get_if<FetchError>(&page))
+        return std::move(*error);
+    const auto &document = std::get<HtmlDocument>(page);
+    ListPageFound found;
+    for (const HtmlElement &link :
+         document.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"))) {
+        CourseLinkText text;
+        if (link.has_attribute("title"))
+            text.title = link.attribute("title");
+        if (link.has_attribute("href"))
+            text.href = link.attribute("href");
+        found.links.push_back(text);
+    }
+    if (first_page) {
+        if (const auto element =
+                document.find_first("div", ElementCondition::attribute_present("data-maxpages")))
+            found.page_count_text = element->attribute("data-maxpages");
+    }
+    return found;
+}
 
 } // namespace
 
@@ -58,7 +90,7 @@ ListReading ListCrawler::abandon()
 }
 
 void ListCrawler::get_video_url(CourseDictionary &dict_course, const QString &url, int p,
-                                std::function<void(ListReading)> then)
+                                const std::function<void(ListReading)> &then)
 {
     auto crawl = std::make_shared<Crawl>();
     crawl->dict_course = &dict_course;
@@ -72,44 +104,34 @@ void ListCrawler::get_video_url(CourseDictionary &dict_course, const QString &ur
 }
 
 void ListCrawler::read_page(const std::shared_ptr<Crawl> &crawl, const QString &url, int p,
-                            std::function<void()> done)
+                            const std::function<void()> &done)
 {
     QObject *context = context_.get();
-    pages_.get_html(url, true, [=](PageReading page) {
-        if (const auto *error = std::get_if<FetchError>(&page)) {
-            // A list page that cannot be read costs its own courses only: the first page's
-            // loss leaves no page count, a further page's the other pages to read.
-            ++crawl->reading.pages_unread;
-            host_.inform(fetch_failure_text(*error), while_alive(context, done));
-            return;
-        }
-        ++crawl->reading.pages_read;
-        const auto &document = std::get<HtmlDocument>(page);
-        std::vector<CourseLinkText> links;
-        for (const HtmlElement &link :
-             document.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"))) {
-            CourseLinkText text;
-            if (link.has_attribute("title"))
-                text.title = link.attribute("title");
-            if (link.has_attribute("href"))
-                text.href = link.attribute("href");
-            links.push_back(text);
-        }
-        if (links.empty()) {
-            host_.inform(QStringLiteral("抱歉没找到课程链接。"), while_alive(context, done));
-            return;
-        }
-        auto read = std::make_shared<PageLinks>();
-        read->url = url;
-        read->links = std::move(links);
-        read->done = done;
-        if (p == 1) {
-            if (const auto element = document.find_first(
-                    "div", ElementCondition::attribute_present("data-maxpages")))
-                read->page_count_text = element->attribute("data-maxpages");
-        }
-        take_link(crawl, read, 0);
-    });
+    const bool first_page = p == 1;
+    pages_.get_html<ListPage>(
+        url, true,
+        [first_page](PageReading &&page) { return read_list_page(std::move(page), first_page); },
+        [=](ListPage page) {
+            if (const auto *error = std::get_if<FetchError>(&page)) {
+                // A list page that cannot be read costs its own courses only: the first
+                // page's loss leaves no page count, a further page's the other pages to read.
+                ++crawl->reading.pages_unread;
+                host_.inform(fetch_failure_text(*error), while_alive(context, done));
+                return;
+            }
+            ++crawl->reading.pages_read;
+            auto &found = std::get<ListPageFound>(page);
+            if (found.links.empty()) {
+                host_.inform(QStringLiteral("抱歉没找到课程链接。"), while_alive(context, done));
+                return;
+            }
+            auto read = std::make_shared<PageLinks>();
+            read->url = url;
+            read->links = std::move(found.links);
+            read->page_count_text = std::move(found.page_count_text);
+            read->done = done;
+            take_link(crawl, read, 0);
+        });
 }
 
 // An event point before each link; the links are taken in the page's order.
@@ -148,7 +170,7 @@ void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
 // which names its video file: a later run must give the same name, or the download manager
 // would save the same lesson twice.
 void ListCrawler::read_further_pages(const std::shared_ptr<Crawl> &crawl, const QString &url,
-                                     int page_count, int n, std::function<void()> done)
+                                     int page_count, int n, const std::function<void()> &done)
 {
     if (n < 2) {
         done();

@@ -33,7 +33,7 @@ public:
     // every further page, last page first (get_video_url); dict_course must outlive the
     // crawl. then gets how the reading went.
     void get_video_url(CourseDictionary &dict_course, const QString &url, int p,
-                       std::function<void(ListReading)> then);
+                       const std::function<void(ListReading)> &then);
 
     // Ends the crawl under way at once; answers how far it got, marked interrupted.
     ListReading abandon();
@@ -42,11 +42,11 @@ private:
     struct Crawl;
     struct PageLinks;
     void read_page(const std::shared_ptr<Crawl> &crawl, const QString &url, int p,
-                   std::function<void()> done);
+                   const std::function<void()> &done);
     void take_link(const std::shared_ptr<Crawl> &crawl, const std::shared_ptr<PageLinks> &read,
                    std::size_t i);
     void read_further_pages(const std::shared_ptr<Crawl> &crawl, const QString &url, int page_count,
-                            int n, std::function<void()> done);
+                            int n, const std::function<void()> &done);
 
     PageFetcher &pages_;
     RunHost &host_;

@@ -8,9 +8,7 @@
 
 #include <utility>
 
-namespace {
-
-PageReading parse_page(const QString &url, const QByteArray &body, bool flag)
+PageReading PageFetcher::parse_page(const QString &url, const QByteArray &body, bool flag)
 {
     if (!flag) {
         try {
@@ -27,8 +25,6 @@ PageReading parse_page(const QString &url, const QByteArray &body, bool flag)
     return std::get<HtmlDocument>(std::move(page));
 }
 
-} // namespace
-
 PageFetcher::PageFetcher(const RunOptions &options, RunHost &host)
     : options_(options), host_(host), session_(std::make_unique<HttpSession>()),
       context_(std::make_unique<QObject>())
@@ -43,7 +39,8 @@ void PageFetcher::abandon()
     session_ = std::make_unique<HttpSession>();
 }
 
-void PageFetcher::get_html(const QString &url, bool flag, std::function<void(PageReading)> then)
+void PageFetcher::fetch(const QString &url, const std::function<void(QByteArray)> &then,
+                        const std::function<void(FetchError)> &failed)
 {
     QObject *context = context_.get();
     http_get_retrying(
@@ -52,14 +49,11 @@ void PageFetcher::get_html(const QString &url, bool flag, std::function<void(Pag
         [this](const QString &retry_text) {
             host_.show_progress({RunProgress::Kind::Step, retry_text});
         },
-        while_alive<HttpResult>(context, [context, url, flag, then](HttpResult result) {
+        while_alive<HttpResult>(context, [then, failed](HttpResult result) {
             if (auto *error = std::get_if<FetchError>(&result)) {
-                then(*error);
+                failed(*error);
                 return;
             }
-            const QByteArray body = std::get<HttpResponse>(std::move(result)).body;
-            run_off_thread(
-                context, [url, body, flag] { return parse_page(url, body, flag); },
-                [then](PageReading &&page) { then(std::move(page)); });
+            then(std::get<HttpResponse>(std::move(result)).body);
         }));
 }

@@ -3,6 +3,8 @@
 #include "HtmlDocument.h"
 #include "HttpClient.h"
 #include "JsonValue.h"
+#include "OffThread.h"
+#include "RunHost.h"
 #include "RunOptions.h"
 
 #include <QObject>
@@ -19,7 +21,7 @@ class RunHost;
 using PageReading = std::variant<HtmlDocument, JsonValue, FetchError, JsonParseError>;
 
 // The run's only way to the network: one connection cache for the run, fetches tried again
-// when no answer comes, and each page parsed on the thread pool, off the window's thread.
+// when no answer comes, and each page parsed and read off the window's thread.
 class PageFetcher {
 public:
     PageFetcher(const RunOptions &options, RunHost &host);
@@ -28,13 +30,41 @@ public:
     PageFetcher &operator=(const PageFetcher &) = delete;
 
     // Fetches url and parses it as HTML (flag true) or as the video information (flag
-    // false): get_html.
-    void get_html(const QString &url, bool flag, std::function<void(PageReading)> then);
+    // false): get_html. read takes from the page what the step needs, on the worker
+    // thread too, so that a large document is searched off the window's thread and only
+    // what was found comes back; read must share nothing with the caller.
+    template <class Found>
+    void get_html(const QString &url, bool flag, std::function<Found(PageReading &&)> read,
+                  std::function<void(Found)> then)
+    {
+        QObject *context = context_.get();
+        fetch(
+            url,
+            [context, url, flag, read, then](QByteArray body) {
+                run_off_thread(
+                    context,
+                    [url, body = std::move(body), flag, read] {
+                        return read(parse_page(url, body, flag));
+                    },
+                    guarded_step([then](Found &&found) { then(std::move(found)); }));
+            },
+            then_failed<Found>(then));
+    }
 
     // Aborts the fetch and the parse under way: then is not called.
     void abandon();
 
 private:
+    static PageReading parse_page(const QString &url, const QByteArray &body, bool flag);
+    template <class Found>
+    static std::function<void(FetchError)> then_failed(std::function<void(Found)> then)
+    {
+        return [then](FetchError error) { then(Found(std::move(error))); };
+    }
+    // Fetches url; then gets the body of the answer, failed the reason there is none.
+    void fetch(const QString &url, const std::function<void(QByteArray)> &then,
+               const std::function<void(FetchError)> &failed);
+
     const RunOptions &options_;
     RunHost &host_;
     std::unique_ptr<HttpSession> session_;

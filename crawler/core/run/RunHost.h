@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StepGuard.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -51,14 +53,15 @@ struct NotDeduced {
 };
 
 // then, called only while context lives: what a run left behind when it ended never runs.
-// The arguments are named: while_alive<RepeatAnswer>(this, ...).
+// It is a step of the run, guarded (guard_step). The arguments are named:
+// while_alive<RepeatAnswer>(this, ...).
 template <class... Args>
 std::function<void(Args...)>
 while_alive(QObject *context, typename NotDeduced<std::function<void(Args...)>>::type then)
 {
     return [alive = QPointer<QObject>(context), then = std::move(then)](Args... args) {
         if (alive)
-            then(std::forward<Args>(args)...);
+            guard_step([&] { then(std::forward<Args>(args)...); });
     };
 }
 
