@@ -12,7 +12,7 @@ WindowRunHost::~WindowRunHost()
     close_boxes();
 }
 
-void WindowRunHost::open(QMessageBox *box, std::function<void(int)> answered)
+void WindowRunHost::open(QMessageBox *box, const std::function<void(int)> &answered)
 {
     open_boxes.append(box);
     QObject::connect(box, &QDialog::finished, box, [this, box, answered](int result) {

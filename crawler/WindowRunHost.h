@@ -41,7 +41,7 @@ public:
     void let_user_act(std::function<void()> go_on) override;
 
 private:
-    void open(QMessageBox *box, std::function<void(int)> answered);
+    void open(QMessageBox *box, const std::function<void(int)> &answered);
 
     QPushButton *btn_down;
     std::function<void(const RunProgress &)> progress_view;

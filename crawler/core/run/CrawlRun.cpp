@@ -111,7 +111,7 @@ void CrawlRun::next_course()
             site_addresses::course_page(course_site_base_, course_id), course_id, title,
             subject_folder_, file_names_[course_],
             while_alive<CourseOutcome>(this,
-                                       [this](CourseOutcome outcome) { course_ended(outcome); }));
+                                       [this](const CourseOutcome &outcome) { course_ended(outcome); }));
     });
 }
 
