@@ -54,7 +54,7 @@ endif()
 # own, so that the download manager is looked at after the program has ended.
 add_executable(quorlen_close_leaves_download_manager_probe CloseLeavesDownloadManagerProbe.cpp)
 target_link_libraries(quorlen_close_leaves_download_manager_probe PRIVATE
-    quorlen_app quorlen_completion_plain Qt5::GuiPrivate)
+    quorlen_app quorlen_completion_plain quorlen_test_leak_suppressions Qt5::GuiPrivate)
 quorlen_add_core_test(close_leaves_download_manager_test CloseLeavesDownloadManagerTest.cpp)
 target_compile_definitions(close_leaves_download_manager_test PRIVATE
     QUORLEN_CLOSE_PROBE="$<TARGET_FILE:quorlen_close_leaves_download_manager_probe>")

@@ -7,7 +7,9 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libqoffscreen.so\n"
            "leak:libqxcb.so\n"
            "leak:libQt5XcbQpa.so\n"
-           "leak:libfontconfig.so\n";
+           "leak:libfontconfig.so\n"
+           // The xcb platform talks to the session bus, whose library keeps a buffer.
+           "leak:libdbus-1.so\n";
 }
 
 extern "C" const char *__lsan_default_options()
