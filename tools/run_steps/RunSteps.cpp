@@ -14,8 +14,8 @@ PageReading fetch_page(CourseDispatcher &dispatcher, const QString &url, bool fl
 
 ListReading read_list(CourseDispatcher &dispatcher, CourseDictionary &courses, const QString &url)
 {
-    return await<ListReading>([&](std::function<void(ListReading)> then) {
-        dispatcher.lists().get_video_url(courses, url, 1, std::move(then));
+    return await<ListReading>([&](const std::function<void(ListReading)> &then) {
+        dispatcher.lists().get_video_url(courses, url, 1, then);
     });
 }
 
@@ -33,15 +33,14 @@ CourseOutcome hand_off(CourseDispatcher &dispatcher, const QString &url, const Q
 CourseOutcome dispatch_course(CourseDispatcher &dispatcher, const QString &url,
                               const QString &course_id, const QString &title, const QString &path)
 {
-    return await<CourseOutcome>([&](std::function<void(CourseOutcome)> then) {
-        dispatcher.down_message_box(url, course_id, title, path, *video_file_name(title),
-                                    std::move(then));
+    return await<CourseOutcome>([&](const std::function<void(CourseOutcome)> &then) {
+        dispatcher.down_message_box(url, course_id, title, path, *video_file_name(title), then);
     });
 }
 
 RunTally run_to_end(CrawlRun &run)
 {
-    return await<RunTally>([&](std::function<void(RunTally)> then) {
+    return await<RunTally>([&](const std::function<void(RunTally)> &then) {
         run.start([then](const RunTally &tally) { then(tally); });
     });
 }

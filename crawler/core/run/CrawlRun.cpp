@@ -110,8 +110,8 @@ void CrawlRun::next_course()
         step_dispatcher_->down_message_box(
             site_addresses::course_page(course_site_base_, course_id), course_id, title,
             subject_folder_, file_names_[course_],
-            while_alive<CourseOutcome>(this,
-                                       [this](const CourseOutcome &outcome) { course_ended(outcome); }));
+            while_alive<CourseOutcome>(
+                this, [this](const CourseOutcome &outcome) { course_ended(outcome); }));
     });
 }
 
