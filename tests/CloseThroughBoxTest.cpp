@@ -3,6 +3,7 @@
 #include "CourseDispatcher.h"
 #include "Quorlen.h"
 #include "RunFixture.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,41 +12,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-        nullptr);
-    const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return found;
-}
-
-// What a window manager sends when the user clicks a window's close box: a WM_PROTOCOLS
-// client message naming WM_DELETE_WINDOW, through the X server, from a connection of its own.
-void send_close_request(WId window)
-{
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(xcb_connection_has_error(connection), 0);
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = static_cast<xcb_window_t>(window);
-    event.type = atom(connection, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
-    event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
-    xcb_disconnect(connection);
-}
 
 // Runs the events until done, or fails after a generous time.
 bool wait_for(const std::function<bool()> &done)
@@ -91,7 +58,7 @@ TEST_F(CloseThroughBoxTest, ClosesTheWindowAndEndsTheRunWhileTheRepeatQuestionIs
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(question->text().startsWith("课程【数学 第1课】已下载。"));
 
-    send_close_request(window.internalWinId());
+    platform_user_input()->close_request (&window)();
     EXPECT_TRUE(wait_for([this] { return !window.isVisible() && !window.run_under_way(); }));
 
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

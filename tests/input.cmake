@@ -10,13 +10,26 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     if(NOT X11_Xtst_FOUND)
         message(FATAL_ERROR "The X input tests need the XTest library (libxtst-dev)")
     endif()
-    add_executable(x_input_test InputDuringRunTest.cpp support/x11/XvfbTestMain.cpp
+    add_library(quorlen_test_x_server STATIC support/x11/XvfbTestMain.cpp
         support/x11/XServerUserInput.cpp)
-    target_include_directories(x_input_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/widgets)
+    target_include_directories(quorlen_test_x_server PUBLIC
+        ${CMAKE_CURRENT_SOURCE_DIR}/support/widgets)
+    target_link_libraries(quorlen_test_x_server PUBLIC
+        Qt5::Widgets Qt5::GuiPrivate X11::X11 X11::Xtst GTest::gtest)
+
+    add_executable(x_input_test InputDuringRunTest.cpp)
     target_link_libraries(x_input_test PRIVATE
-        quorlen_test_leak_suppressions quorlen_test_support_widgets quorlen_app
-        quorlen_completion_plain Qt5::Test Qt5::GuiPrivate X11::X11 X11::Xtst GTest::gtest)
+        quorlen_test_x_server quorlen_test_leak_suppressions quorlen_test_support_widgets
+        quorlen_app quorlen_completion_plain Qt5::Test)
     # Each test runs in a process of its own, with an X server of its own.
     gtest_discover_tests(x_input_test
+        PROPERTIES TIMEOUT ${QUORLEN_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
+
+    # The close request through one of the run's boxes, which Qt alone would drop.
+    add_executable(close_through_box_test CloseThroughBoxTest.cpp)
+    target_link_libraries(close_through_box_test PRIVATE
+        quorlen_test_x_server quorlen_test_leak_suppressions quorlen_test_support_widgets
+        quorlen_app quorlen_completion_plain)
+    gtest_discover_tests(close_through_box_test
         PROPERTIES TIMEOUT ${QUORLEN_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
 endif()

@@ -37,19 +37,6 @@ if(WIN32)
             $<TARGET_FILE_DIR:chinese_qt_texts_test>)
 endif()
 
-# The window manager's close request through a run's box, on a real X display: Xvfb with the
-# xcb platform, started for the test by xvfb-run.
-if(NOT WIN32)
-    add_executable(close_through_box_test CloseThroughBoxTest.cpp)
-    target_link_libraries(close_through_box_test PRIVATE
-        quorlen_test_main_widgets quorlen_test_leak_suppressions quorlen_test_support_widgets
-        quorlen_app quorlen_completion_plain PkgConfig::XCB)
-    add_test(NAME close_through_box_test
-        COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:close_through_box_test>)
-    set_tests_properties(close_through_box_test PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT ${QUORLEN_TEST_TIMEOUT})
-endif()
-
 # The program closed while a download manager it started keeps running, in a process of its
 # own, so that the download manager is looked at after the program has ended.
 add_executable(quorlen_close_leaves_download_manager_probe CloseLeavesDownloadManagerProbe.cpp)
