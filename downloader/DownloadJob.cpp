@@ -41,6 +41,11 @@ QString DownloadJob::partial_path() const
     return folder + '/' + id + QStringLiteral(".part");
 }
 
+QString DownloadJob::earlier_partial_path() const
+{
+    return folder + '/' + file_name + '.' + id + QStringLiteral(".part");
+}
+
 QString DownloadJob::target_path() const
 {
     return folder + '/' + file_name;

@@ -29,6 +29,10 @@ struct DownloadJob {
     // The file being written, in the target's folder (a rename away from it); its name is the
     // job's own, short whatever the target's name, so that it always fits the file system.
     QString partial_path() const;
+    // Where the worker kept the partial file before it had a name of the job's own: the
+    // target's name, the job's id and ".part". A job from then stored no validator, so its
+    // partial file cannot be resumed and is removed when the job is taken up.
+    QString earlier_partial_path() const;
     QString target_path() const;
 
     QJsonObject to_json() const;

@@ -137,6 +137,7 @@ void Worker::scan()
             continue;
         }
         known_.insert(id);
+        QFile::remove(job.earlier_partial_path());
         // Left running by a worker that stopped: it goes on from its partial file, unless
         // that worker stopped right after giving the file its name.
         if (job.state == DownloadJob::State::Running) {

@@ -791,6 +791,27 @@ TEST_F(DownloaderTest, APartialFileThatIsAlreadyWholeIsCheckedNotFetchedAgain)
     EXPECT_EQ(asked[0].header("If-Range"), file.etag());
 }
 
+TEST_F(DownloaderTest, APartialFileOfTheEarlierNameIsNotKeptAndTheVideoStartsOver)
+{
+    const VideoFile file = video_file(random_bytes(120 * 1024, 45));
+    const QString url = video("earlier.mp4", file);
+    // A job as the worker stored it before partial files had the job's name: no validator,
+    // half the video beside the target under the target's name.
+    DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    job.state = DownloadJob::State::Running;
+    JobQueue(home).save(job);
+    QFile partial(job.earlier_partial_path());
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(file.bytes.left(60 * 1024));
+    partial.close();
+
+    run_worker();
+
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(range_requests(url), QStringList{QString()});
+}
+
 TEST_F(DownloaderTest, AWorkerStoppedRightAfterTheRenameLeavesOneWholeFile)
 {
     const QString name = QStringLiteral("第1课 春.mp4");
