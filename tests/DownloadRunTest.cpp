@@ -480,9 +480,13 @@ const CloseCase close_cases[] = {
                      return;
                  // Two turns of the event loop: the pause before the start (none here) has
                  // ended and the start has begun, and the start's news has not come in yet.
+                 // On Windows the news comes within the start itself (QProcess reports it
+                 // from CreateProcess's return), so there the close comes after it.
                  QTimer::singleShot(0, &t.window, [&t] {
                      QTimer::singleShot(0, &t.window, [&t] {
+#ifndef Q_OS_WIN
                          EXPECT_TRUE(t.window.statusbar->currentMessage().endsWith("稍候交给IDM"));
+#endif
                          t.window.close();
                      });
                  });
