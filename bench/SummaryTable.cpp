@@ -112,6 +112,17 @@ void SummaryTable::print(std::ostream &out) const
         }
     }
 
+    if (result("secure_connect_hold")) {
+        const double gap = counter("secure_connect_hold", "longest_gap_ms");
+        row(out,
+            "Event loop held at most while a session opens its first secure connection (HTTPS "
+            "on loopback, a fresh session each time)",
+            format("%.1f ms", gap), "<= 50 ms", verdict(gap <= 50));
+    } else {
+        row(out, "Event loop held at most while a session opens its first secure connection",
+            not_run, "<= 50 ms", "-");
+    }
+
     if (result("close_during_slow_fetch")) {
         const double slowest = counter("close_during_slow_fetch", "slowest_close_to_end_ms");
         row(out, "From a close during a fetch of 20 s to the end of the process",

@@ -1,5 +1,6 @@
 #include "Transfer.h"
 
+#include "CertificateFolder.h"
 #include "CrashSafeFile.h"
 
 #include <QDir>
@@ -155,6 +156,7 @@ Transfer::Transfer(const DownloadJob &job, Identified identified)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    use_certificate_folder(easy);
     // A plain range rather than curl's resume, which gives up on a server that answers with
     // the whole file; this one takes the whole file and starts over.
     if (offset_ > 0) {

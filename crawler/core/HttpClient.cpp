@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "CertificateFolder.h"
 #include "DurationText.h"
 
 #include <curl/curl.h>
@@ -228,6 +229,7 @@ void HttpSession::get(const QString &url, const HeaderFields &headers, const Fet
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &fetch->transfer);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &fetch->transfer);
+    use_certificate_folder(handle);
 
     Fetch *const started = fetch.get();
     started->stall_watch = std::make_unique<QTimer>();
