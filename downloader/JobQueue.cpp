@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <atomic>
 #include <stdexcept>
@@ -29,6 +30,16 @@ QString new_job_id()
         .arg(count++ % 10000, 4, 10, QLatin1Char('0'))
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
+
+// On Windows a file that another program has open just then (a virus scanner, an indexer,
+// anyone reading the queue) cannot be replaced: the job's new state waits for it a little
+// before the save counts as failed. Elsewhere a replace never waits for readers.
+#ifdef Q_OS_WIN
+constexpr int save_attempts = 20;
+#else
+constexpr int save_attempts = 1;
+#endif
+constexpr unsigned long save_pause_ms = 25;
 
 } // namespace
 
@@ -68,13 +79,18 @@ DownloadJob JobQueue::add(DownloadJob job) const
 
 void JobQueue::save(const DownloadJob &job) const
 {
-    QSaveFile file(job_path(job.id));
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(job.to_json()).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit())
-        throw std::runtime_error(QStringLiteral("无法写入下载队列（%1）：%2")
-                                     .arg(folder_, file.errorString())
-                                     .toStdString());
+    const QByteArray text = QJsonDocument(job.to_json()).toJson(QJsonDocument::Compact);
+    QString problem;
+    for (int attempt = 0; attempt < save_attempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(save_pause_ms);
+        QSaveFile file(job_path(job.id));
+        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+            return;
+        problem = file.errorString();
+    }
+    throw std::runtime_error(
+        QStringLiteral("无法写入下载队列（%1）：%2").arg(folder_, problem).toStdString());
 }
 
 void JobQueue::remove(const QString &id) const
