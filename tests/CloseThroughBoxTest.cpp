@@ -1,5 +1,6 @@
-// The window manager's close request on a real X display (Xvfb, the xcb platform), sent as a
-// window manager sends it, while one of the run's boxes is open: Qt alone would drop it.
+// The close box's request, sent as the window system sends it (on a real X display, Xvfb with
+// the xcb platform, the window manager's; on Windows the system's), while one of the run's
+// boxes is open: Qt alone would drop it.
 #include "CourseDispatcher.h"
 #include "Quorlen.h"
 #include "RunFixture.h"
@@ -39,7 +40,8 @@ protected:
 
 TEST_F(CloseThroughBoxTest, ClosesTheWindowAndEndsTheRunWhileTheRepeatQuestionIsOpen)
 {
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    // Only a real window system sends its own close request (xcb, or windows).
+    ASSERT_NE(QGuiApplication::platformName(), "offscreen");
     const QByteArray recorded = "数学 第1课M1\n";
     {
         QFile record(save_folder() + "/ydown.txt");
