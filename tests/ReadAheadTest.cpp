@@ -90,6 +90,7 @@ private:
 std::vector<int> readings_in_order(int pages)
 {
     std::vector<int> readings;
+    readings.reserve(static_cast<std::size_t>(pages));
     for (int place = 0; place < pages; ++place)
         readings.push_back(place * 10);
     return readings;

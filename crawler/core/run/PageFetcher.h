@@ -37,7 +37,7 @@ public:
     // the parse.
     template <class Found>
     void get_html(const QString &url, bool flag, std::function<Found(PageReading &&)> read,
-                  std::function<void(Found)> then, std::function<void()> fetched = {})
+                  std::function<void(Found)> then, const std::function<void()> &fetched = {})
     {
         QObject *context = context_.get();
         fetch(
