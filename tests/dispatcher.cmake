@@ -3,6 +3,7 @@
 quorlen_add_core_test(dispatcher_test
     DownloadRecordTest.cpp
     ListCrawlerTest.cpp
+    ReadAheadTest.cpp
     HandOffTest.cpp
     RepeatPromptTest.cpp
     CrawlRunTest.cpp

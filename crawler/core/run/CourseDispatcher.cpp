@@ -10,7 +10,7 @@
 
 CourseDispatcher::CourseDispatcher(QString download_path, QString idm, RunHost &host)
     : download_path(std::move(download_path)), idm(std::move(idm)), host_(host),
-      record_(this->download_path), pages_(options_, host_), lists_(pages_, host_),
+      record_(this->download_path), pages_(options_, host_), lists_(pages_, options_, host_),
       hand_off_(this->idm, options_, pages_, record_, host_), context_(std::make_unique<QObject>())
 {
 }

@@ -2,7 +2,9 @@
 
 #include "CourseLink.h"
 #include "PageFetcher.h"
+#include "ReadAhead.h"
 #include "RunHost.h"
+#include "RunOptions.h"
 #include "SiteAddresses.h"
 
 #include <optional>
@@ -33,9 +35,14 @@ struct ListPageFound {
     // The first page's data-maxpages, where it has one.
     std::optional<QString> page_count_text;
 };
-using ListPage = std::variant<FetchError, ListPageFound>;
 
-ListPage read_list_page(PageReading &&page, bool first_page)
+} // namespace
+
+struct ListCrawler::ListPage : std::variant<FetchError, ListPageFound> {
+    using variant::variant;
+};
+
+ListCrawler::ListPage ListCrawler::read_list_page(PageReading &&page, bool first_page)
 {
     if (auto *error = std::get_if<FetchError>(&page))
         return std::move(*error);
@@ -58,11 +65,11 @@ ListPage read_list_page(PageReading &&page, bool first_page)
     return found;
 }
 
-} // namespace
-
 struct ListCrawler::Crawl {
     CourseDictionary *dict_course = nullptr;
     ListReading reading;
+    // The further pages, once the first has told how many there are.
+    std::shared_ptr<ReadAhead<ListPage>> further;
 };
 
 struct ListCrawler::PageLinks {
@@ -73,19 +80,30 @@ struct ListCrawler::PageLinks {
     std::function<void()> done;
 };
 
-ListCrawler::ListCrawler(PageFetcher &pages, RunHost &host)
-    : pages_(pages), host_(host), context_(std::make_unique<QObject>())
+ListCrawler::ListCrawler(PageFetcher &pages, const RunOptions &options, RunHost &host)
+    : pages_(pages), options_(options), host_(host), context_(std::make_unique<QObject>())
 {
 }
 
-ListCrawler::~ListCrawler() = default;
+ListCrawler::~ListCrawler()
+{
+    drop_crawl();
+}
+
+void ListCrawler::drop_crawl()
+{
+    // The pages in flight go with the crawl; the page waited for holds the crawl itself.
+    if (crawl_)
+        crawl_->further.reset();
+    crawl_.reset();
+}
 
 ListReading ListCrawler::abandon()
 {
     context_ = std::make_unique<QObject>();
     ListReading reading = crawl_ ? crawl_->reading : ListReading{};
     reading.interrupted = true;
-    crawl_.reset();
+    drop_crawl();
     return reading;
 }
 
@@ -97,49 +115,54 @@ void ListCrawler::get_video_url(CourseDictionary &dict_course, const QString &ur
     crawl_ = crawl;
     if (p == 1)
         host_.show_progress({RunProgress::Kind::Place, QStringLiteral("读取课程列表第1页")});
-    read_page(crawl, url, p, [this, crawl, then] {
+    const std::function<void()> done = [this, crawl, then] {
         crawl_.reset();
         then(crawl->reading);
-    });
-}
-
-void ListCrawler::read_page(const std::shared_ptr<Crawl> &crawl, const QString &url, int p,
-                            const std::function<void()> &done)
-{
-    QObject *context = context_.get();
+    };
     const bool first_page = p == 1;
     pages_.get_html<ListPage>(
         url, true,
         [first_page](PageReading &&page) { return read_list_page(std::move(page), first_page); },
-        [=](ListPage page) {
-            if (const auto *error = std::get_if<FetchError>(&page)) {
-                // A list page that cannot be read costs its own courses only: the first
-                // page's loss leaves no page count, a further page's the other pages to read.
-                ++crawl->reading.pages_unread;
-                host_.inform(fetch_failure_text(*error), while_alive(context, done));
-                return;
-            }
-            ++crawl->reading.pages_read;
-            auto &found = std::get<ListPageFound>(page);
-            if (found.links.empty()) {
-                host_.inform(QStringLiteral("抱歉没找到课程链接。"), while_alive(context, done));
-                return;
-            }
-            auto read = std::make_shared<PageLinks>();
-            read->url = url;
-            read->links = std::move(found.links);
-            read->page_count_text = std::move(found.page_count_text);
-            read->done = done;
-            take_link(crawl, read, 0);
-        });
+        [=](ListPage page) { take_page(crawl, url, std::move(page), done); });
 }
 
-// An event point before each link; the links are taken in the page's order.
+void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &url, ListPage page,
+                            const std::function<void()> &done)
+{
+    QObject *context = context_.get();
+    if (const auto *error = std::get_if<FetchError>(&page)) {
+        // A list page that cannot be read costs its own courses only: the first page's loss
+        // leaves no page count, a further page's the other pages to read.
+        ++crawl->reading.pages_unread;
+        host_.inform(fetch_failure_text(*error), while_alive(context, done));
+        return;
+    }
+    ++crawl->reading.pages_read;
+    auto &found = std::get<ListPageFound>(page);
+    if (found.links.empty()) {
+        host_.inform(QStringLiteral("抱歉没找到课程链接。"), while_alive(context, done));
+        return;
+    }
+    auto read = std::make_shared<PageLinks>();
+    read->url = url;
+    read->links = std::move(found.links);
+    read->page_count_text = std::move(found.page_count_text);
+    read->done = done;
+    take_link(crawl, read, 0);
+}
+
+// An event point before each link; the links are taken in the page's order. No further page
+// is fetched while the user may act there: a run the user starts at an event point runs
+// before this one goes on, and must not meet its fetches.
 void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
                             const std::shared_ptr<PageLinks> &read, std::size_t i)
 {
     if (i < read->links.size()) {
+        if (crawl->further)
+            crawl->further->hold();
         at_event_point(host_, context_.get(), [=] {
+            if (crawl->further)
+                crawl->further->release();
             const CourseLinkText &link = read->links[i];
             if (link.title && link.href) {
                 if (const auto course_id = course_link::course_id(*link.href))
@@ -160,24 +183,47 @@ void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
                      while_alive(context_.get(), read->done));
         return;
     }
-    read_further_pages(crawl, read->url, page_count, page_count, read->done);
+    read_further_pages(crawl, read->url, page_count, read->done);
 }
 
-// The further pages are read from the last down to the second. The order of the courses
+// The further pages are taken from the last down to the second. The order of the courses
 // follows from it (page 1, then N, N-1, ..., 2), and so the order of the hand-offs, the
 // console lines and the record lines, which a user compares with earlier runs; so does the
 // title a course listed twice keeps (the one read last, in the place where it was first met),
 // which names its video file: a later run must give the same name, or the download manager
-// would save the same lesson twice.
+// would save the same lesson twice. They are fetched in that order too, ahead of their turn.
 void ListCrawler::read_further_pages(const std::shared_ptr<Crawl> &crawl, const QString &url,
-                                     int page_count, int n, const std::function<void()> &done)
+                                     int page_count, const std::function<void()> &done)
+{
+    if (page_count < 2) {
+        done();
+        return;
+    }
+    QObject *context = context_.get();
+    crawl->further = ReadAhead<ListPage>::start(
+        page_count - 1, options_.list_pages_ahead,
+        [this, context, url, page_count](int place, const std::function<void()> &fetched,
+                                         const std::function<void(ListPage)> &read) {
+            pages_.get_html<ListPage>(
+                site_addresses::further_list_page(url, page_count - place), true,
+                [](PageReading &&page) { return read_list_page(std::move(page), false); },
+                while_alive<ListPage>(context, read), while_alive(context, fetched));
+        });
+    take_further_page(crawl, page_count, page_count, done);
+}
+
+void ListCrawler::take_further_page(const std::shared_ptr<Crawl> &crawl, int page_count, int n,
+                                    const std::function<void()> &done)
 {
     if (n < 2) {
+        crawl->further.reset();
         done();
         return;
     }
     host_.show_progress({RunProgress::Kind::Place,
                          QStringLiteral("读取课程列表第%1页（共%2页）").arg(n).arg(page_count)});
-    read_page(crawl, site_addresses::further_list_page(url, n), page_count,
-              [=] { read_further_pages(crawl, url, page_count, n - 1, done); });
+    crawl->further->take_next([=](ListPage page) {
+        take_page(crawl, QString(), std::move(page),
+                  [=] { take_further_page(crawl, page_count, n - 1, done); });
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CourseDictionary.h"
+#include "PageFetcher.h"
 
 #include <QObject>
 #include <QString>
@@ -8,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-class PageFetcher;
 class RunHost;
+struct RunOptions;
 
 // How reading a subject's course list ended.
 struct ListReading {
@@ -21,10 +22,11 @@ struct ListReading {
 };
 
 // Reads a subject's course list, every page of it, with an event point before each course
-// link.
+// link. The further pages are read ahead (options.list_pages_ahead of them), and taken in
+// their order all the same.
 class ListCrawler {
 public:
-    ListCrawler(PageFetcher &pages, RunHost &host);
+    ListCrawler(PageFetcher &pages, const RunOptions &options, RunHost &host);
     ~ListCrawler();
     ListCrawler(const ListCrawler &) = delete;
     ListCrawler &operator=(const ListCrawler &) = delete;
@@ -40,15 +42,22 @@ public:
 
 private:
     struct Crawl;
+    struct ListPage;
     struct PageLinks;
-    void read_page(const std::shared_ptr<Crawl> &crawl, const QString &url, int p,
+    // What the crawl takes from a list page, read off the window's thread.
+    static ListPage read_list_page(PageReading &&page, bool first_page);
+    void take_page(const std::shared_ptr<Crawl> &crawl, const QString &url, ListPage page,
                    const std::function<void()> &done);
     void take_link(const std::shared_ptr<Crawl> &crawl, const std::shared_ptr<PageLinks> &read,
                    std::size_t i);
     void read_further_pages(const std::shared_ptr<Crawl> &crawl, const QString &url, int page_count,
-                            int n, const std::function<void()> &done);
+                            const std::function<void()> &done);
+    void take_further_page(const std::shared_ptr<Crawl> &crawl, int page_count, int n,
+                           const std::function<void()> &done);
+    void drop_crawl();
 
     PageFetcher &pages_;
+    const RunOptions &options_;
     RunHost &host_;
     std::unique_ptr<QObject> context_;
     std::shared_ptr<Crawl> crawl_;

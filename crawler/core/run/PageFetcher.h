@@ -32,35 +32,38 @@ public:
     // Fetches url and parses it as HTML (flag true) or as the video information (flag
     // false): get_html. read takes from the page what the step needs, on the worker
     // thread too, so that a large document is searched off the window's thread and only
-    // what was found comes back; read must share nothing with the caller.
+    // what was found comes back; read must share nothing with the caller. fetched, if
+    // given, runs as soon as the fetch is over, before then: a next fetch need not wait for
+    // the parse.
     template <class Found>
     void get_html(const QString &url, bool flag, std::function<Found(PageReading &&)> read,
-                  std::function<void(Found)> then)
+                  std::function<void(Found)> then, const std::function<void()> &fetched = {})
     {
         QObject *context = context_.get();
         fetch(
             url,
-            [context, url, flag, read, then](QByteArray body) {
+            [context, url, flag, read, then, fetched](QByteArray body) {
                 run_off_thread(
                     context,
                     [url, body = std::move(body), flag, read] {
                         return read(parse_page(url, body, flag));
                     },
                     guarded_step([then](Found &&found) { then(std::move(found)); }));
+                if (fetched)
+                    fetched();
             },
-            then_failed<Found>(then));
+            [then, fetched](FetchError error) {
+                if (fetched)
+                    fetched();
+                then(Found(std::move(error)));
+            });
     }
 
-    // Aborts the fetch and the parse under way: then is not called.
+    // Aborts every fetch and parse under way: no then is called.
     void abandon();
 
 private:
     static PageReading parse_page(const QString &url, const QByteArray &body, bool flag);
-    template <class Found>
-    static std::function<void(FetchError)> then_failed(std::function<void(Found)> then)
-    {
-        return [then](FetchError error) { then(Found(std::move(error))); };
-    }
     // Fetches url; then gets the body of the answer, failed the reason there is none.
     void fetch(const QString &url, const std::function<void(QByteArray)> &then,
                const std::function<void(FetchError)> &failed);

@@ -3,6 +3,9 @@
 #include "HttpClient.h"
 #include "RetryPolicy.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <chrono>
 
 // The times and bounds of a run; the program keeps the defaults, tests and benchmarks
@@ -17,4 +20,9 @@ struct RunOptions {
     // How long the download manager may run before the console says that the run waits for
     // it: well past the moment at which IDMan.exe has passed a video on to a running IDM.
     std::chrono::milliseconds download_manager_notice_delay{15000};
+    // The further list pages in flight ahead of the one taken. They are fetched one after
+    // the other and parsed side by side on the off-thread pool, one page to a thread; a
+    // parse takes about three fetches' time on a fast link, so four keep the fetches going,
+    // and more would only hold more pages in memory.
+    int list_pages_ahead = std::clamp(QThread::idealThreadCount(), 2, 4);
 };
