@@ -101,7 +101,11 @@ void event_loop_hold(benchmark::State &state)
     run_over = true;
     release.join();
     console::set_sink(console_sink);
-    qputenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL", previous_hold);
+    // An empty name would hold every later stand-in for its whole limit.
+    if (previous_hold.isNull())
+        qunsetenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL");
+    else
+        qputenv("QUORLEN_IDM_STANDIN_HOLD_UNTIL", previous_hold);
 
     if (!boxes.box_texts().isEmpty())
         state.SkipWithError(("message box: " + boxes.box_texts().first()).toStdString().c_str());
