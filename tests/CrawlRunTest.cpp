@@ -257,11 +257,13 @@ TEST_F(CrawlRunTest, MakesOneConnectionPerServer)
     EXPECT_EQ(standin_calls().size(), 4);
 }
 
-// The site closes a connection after a second without a request; the next fetch opens
-// another without a word and without a retry.
+// The site closes a connection that goes without a request for a while; the next fetch
+// opens another without a word and without a retry.
 TEST_F(CrawlRunTest, ConnectionClosedByTheServerMeanwhileIsOpenedAgain)
 {
-    dispatcher->options().pause_after_end = std::chrono::milliseconds(1500);
+    dispatcher->options().pause_after_end =
+        std::chrono::seconds(site_double::CourseSite::idle_connection_seconds)
+        + std::chrono::milliseconds(500);
     ConsoleCapture lines;
 
     const RunTally tally = run();

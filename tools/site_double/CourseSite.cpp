@@ -164,10 +164,12 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
 CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
 {
     httplib::Server &http = server_->http;
-    // Connections are kept alive as a web server keeps them, and closed after a second
-    // without a request; short socket waits keep shutdown prompt.
+    // Connections are kept alive as a web server keeps them, and closed after five seconds
+    // without a request (cpp-httplib's own default, Apache's too): long enough that a client
+    // on a loaded machine, under Wine say, keeps its connection while it parses; short socket
+    // waits keep shutdown prompt.
     http.set_keep_alive_max_count(1000);
-    http.set_keep_alive_timeout(1);
+    http.set_keep_alive_timeout(idle_connection_seconds);
     // As web servers do: a response written in parts must not wait for the client's delayed
     // acknowledgement of the first part, which on a kept-alive connection costs 40 ms.
     http.set_tcp_nodelay(true);

@@ -53,6 +53,9 @@ struct LoggedRequest {
 // compressed.
 class CourseSite {
 public:
+    // How long a kept-alive connection may go without a request before the site closes it.
+    static constexpr int idle_connection_seconds = 5;
+
     // Port 0 takes a free port. Throws std::runtime_error when the port cannot be bound.
     explicit CourseSite(quint16 port = 0);
     // Stops at once, also while requests are held back by faults.
