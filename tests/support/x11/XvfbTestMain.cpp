@@ -93,6 +93,10 @@ int main(int argc, char **argv)
     }
     qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The window draws no OpenGL. Without this, Qt's GLX integration opens Mesa's software
+    // driver, which keeps an allocation until the program ends, where it is unloaded first and
+    // the leak check can no longer tell whose the allocation was.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
