@@ -35,8 +35,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 endif()
 
 # The same on Windows, through Windows' own input (SendInput, and the close box's
-# WM_SYSCOMMAND posted to the window) with Qt's windows platform. Under Wine the window needs
-# a display: an X server of the test's own, started by xvfb-run around Wine.
+# WM_SYSCOMMAND posted to the window) with Qt's windows platform. Under Wine the windows show
+# on the one X server that scripts/test-windows runs the suite on, as on one desktop: these
+# tests run one at a time, since a click goes wherever the pointer is.
 if(WIN32)
     add_library(quorlen_test_windows_input STATIC support/windows/WindowsUserInput.cpp)
     target_include_directories(quorlen_test_windows_input PUBLIC
@@ -47,13 +48,9 @@ if(WIN32)
         target_link_libraries(${name} PRIVATE
             quorlen_test_main_widgets quorlen_test_leak_suppressions quorlen_test_support_widgets
             quorlen_test_windows_input quorlen_app quorlen_completion_plain Qt5::Test)
-        if(CMAKE_CROSSCOMPILING_EMULATOR)
-            set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-                "xvfb-run;-a;-s;-screen 0 1280x1024x24;${CMAKE_CROSSCOMPILING_EMULATOR}")
-        endif()
         # Qt's own option, since Wine leaves the QT_ variables out of a program's environment.
         gtest_discover_tests(${name} EXTRA_ARGS -platform windows
-            PROPERTIES TIMEOUT ${QUORLEN_TEST_TIMEOUT} DISCOVERY_TIMEOUT 60)
+            PROPERTIES RUN_SERIAL TRUE TIMEOUT ${QUORLEN_TEST_TIMEOUT} DISCOVERY_TIMEOUT 60)
     endfunction()
     quorlen_add_windows_input_test(windows_input_test InputDuringRunTest.cpp)
     quorlen_add_windows_input_test(windows_close_through_box_test CloseThroughBoxTest.cpp)
