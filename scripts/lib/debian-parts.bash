@@ -182,6 +182,19 @@ recipe_key() {
 
 built() { [ -e "$1/.complete" ]; }
 
+# One build at a time in a cache: two runs that build the same part at once build into the
+# same folders and spoil each other's. The lock is held until the including script (or the
+# $(...) that ensure_part runs in) ends; a build waits for it, then looks again.
+hold_cache_lock() {
+    [ -z "${parts_lock_fd:-}" ] || return 0
+    mkdir -p "$cache"
+    exec {parts_lock_fd}>"$cache/.lock"
+    if ! flock -n "$parts_lock_fd"; then
+        log "another build is using $cache; waiting for it to end"
+        flock "$parts_lock_fd"
+    fi
+}
+
 # Builds one part unless it is already built; prints its folder.
 # Usage: ensure_part <part> <package=version> --recipes <file>... [--files <file>...]
 #                    [--tools <command>...] [-- <build argument>...]
@@ -209,6 +222,7 @@ ensure_part() {
     key=$(recipe_key "$part" "$spec" --files "${recipes[@]}" "${files[@]}" \
         --tools "${tools[@]}" --arguments "${arguments[@]}")
     prefix=$cache/parts/$(part_version_name "$spec")-$key
+    built "$prefix" || hold_cache_lock
     if ! built "$prefix"; then
         part_log=$cache/logs/$(basename "$prefix").log
         mkdir -p "$cache/logs" && : >"$part_log"
