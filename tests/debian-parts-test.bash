@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The recipe of the parts built from Debian's sources (scripts/lib/debian-parts.bash), where
 # it can go wrong quietly: keys that miss a changed input, source lines that get lost, paths
-# with a blank, a pinned version that is gone. Needs no network: the parts built here are
-# made up, and apt-get and apt-cache are stand-ins that say what the test wants.
+# with a blank, a pinned version that is gone, two runs at once. Needs no network: the parts
+# built here are made up, and apt-get and apt-cache are stand-ins that say what the test wants.
 set -euo pipefail
 
 library=$(cd "$(dirname "$0")/../scripts/lib" && pwd)/debian-parts.bash
@@ -94,6 +94,35 @@ build_uses_helper() { mkdir -p "$1" && helper; }
 RECIPE
 check "a build knows nothing but its recipe files, so no unnamed input goes unhashed" \
     eval '! (ensure_part uses_helper helper=1 --recipes "$recipes/uses-helper.bash") 2>/dev/null'
+
+# --- two runs at once --------------------------------------------------------------------
+# A part whose build counts itself and then waits for a go: a second run started while the
+# first one builds must neither build beside it nor take its folder away.
+slow="$root/slow"
+mkdir -p "$slow"
+cat >"$recipes/slow.bash" <<'RECIPE'
+build_slow() {
+    echo built >>"$3/builds"
+    until [ -e "$3/go" ]; do sleep 0.05; done
+    mkdir -p "$1" && touch "$1/made"
+}
+RECIPE
+build_slow_part() { ensure_part slow slow=1.0-1 --recipes "$recipes/slow.bash" -- "$slow"; }
+builds() { wc -l <"$slow/builds"; }
+build_slow_part >"$slow/first" 2>/dev/null &
+first=$!
+until [ -e "$slow/builds" ]; do sleep 0.05; done
+build_slow_part >"$slow/second" 2>"$slow/second.log" &
+second=$!
+# The second run either says it waits or, wrongly, builds too.
+until grep -q "waiting" "$slow/second.log" || [ "$(builds)" -gt 1 ]; do sleep 0.05; done
+touch "$slow/go"
+statuses=0
+wait "$first" || statuses=$?
+wait "$second" || statuses=$?
+check "a second run while the first builds waits, then reuses the first one's part" \
+    test "$statuses" = 0 -a "$(builds)" = 1 -a "$(cat "$slow/second")" = "$(cat "$slow/first")" \
+    -a -e "$(cat "$slow/first")/made"
 
 # --- apt, with a blank in every path of its own ---------------------------------------------
 check "apt's own folders keep the blank" \
