@@ -201,6 +201,51 @@ TEST_F(ListCrawlerTest, FetchesTheNextPageWhileOneIsTaken)
     EXPECT_TRUE(next_page_fetched);
 }
 
+// No page is fetched while the user may act: the fetch under way at an event point ends
+// there, but the next one waits until the event point is over, so that a run the user starts
+// there (here the list of another subject, read as a nested run reads it) meets none of them.
+TEST_F(ListCrawlerTest, FetchesNoPageWhileTheUserMayAct)
+{
+    dispatcher.options().list_pages_ahead = 4;
+    site.add_subject(grade, subject,
+                     {{{"A", "甲", {}}},
+                      {{"B", "乙", {}}},
+                      {{"C", "丙", {}}},
+                      {{"D", "丁", {}}},
+                      {{"E", "戊", {}}}});
+    const QString other_subject = "S-2";
+    site.add_subject(grade, other_subject, {{{"X", "己", {}}}, {{"Y", "庚", {}}}});
+    // Page 4 is answered only once the user may act, so that its fetch ends in the event point.
+    std::atomic<bool> page_4_may_come = false;
+    site.on_request(page_target(4), [&] {
+        const QDeadlineTimer bound(20000);
+        while (!page_4_may_come && !bound.hasExpired())
+            QThread::msleep(1);
+    });
+    CourseDispatcher nested(save_folder(), idm_standin(), host);
+    speed_up(nested);
+    QStringList requested_meanwhile;
+    // The event point before the only link of page 5, the first further page taken.
+    host.on_event_point([&] {
+        if (host.event_points() != 2)
+            return;
+        ASSERT_TRUE(
+            events_until([&] { return site.requested_targets().contains(page_target(4)); }));
+        const auto before = site.requested_targets().size();
+        page_4_may_come = true;
+        CourseDictionary other;
+        run_steps::read_list(nested, other,
+                             site.url(CourseSite::list_page_target(grade, other_subject)));
+        let_everything_settle();
+        requested_meanwhile = site.requested_targets().mid(before);
+    });
+
+    EXPECT_EQ(entries(crawl()), QStringList({"A=甲", "E=戊", "D=丁", "C=丙", "B=乙"}));
+    EXPECT_EQ(requested_meanwhile,
+              QStringList({CourseSite::list_page_target(grade, other_subject),
+                           CourseSite::list_page_target(grade, other_subject, 2)}));
+}
+
 // A close while several pages are in flight (page 7 being fetched, its answer held by the
 // site; page 8, a heavy one, being parsed or waiting for its turn) ends the crawl at once:
 // nothing is fetched or taken after it, and the crawl never reports its end.
