@@ -13,12 +13,12 @@ void RowIndex::add(const DownloadJob &job, const QString &server)
         waiting_[server].insert(row);
 }
 
-void RowIndex::update(int row, const DownloadJob &job)
+bool RowIndex::update(int row, const DownloadJob &job)
 {
     Entry &entry = entries_.at(static_cast<size_t>(row));
     const DownloadJob::State before = entry.state;
     if (before == job.state)
-        return;
+        return false;
     entry.state = job.state;
     unfinished_ += (unfinished(job.state) ? 1 : 0) - (unfinished(before) ? 1 : 0);
     if (before == DownloadJob::State::Waiting)
@@ -30,6 +30,7 @@ void RowIndex::update(int row, const DownloadJob &job)
         if (listed != unfinished_by_video_.end() && listed->second == row)
             unfinished_by_video_.erase(listed);
     }
+    return true;
 }
 
 int RowIndex::row_of(const QString &id) const

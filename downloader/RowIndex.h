@@ -17,8 +17,8 @@ class RowIndex {
 public:
     // The next row, holding job, whose server ("host:port") is server.
     void add(const DownloadJob &job, const QString &server);
-    // The row's job as it is now.
-    void update(int row, const DownloadJob &job);
+    // The row's job as it is now; whether its state changed.
+    bool update(int row, const DownloadJob &job);
 
     // The row of the job, -1 when no row holds it.
     int row_of(const QString &id) const;

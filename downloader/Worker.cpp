@@ -74,6 +74,9 @@ void Worker::start()
         if (job && job->state == DownloadJob::State::Done)
             queue_.remove(id);
     }
+    const JobQueue finished = queue_.finished();
+    for (const QString &id : finished.job_ids())
+        finished.remove(id);
     settle_timer_.start();
     // Watched before it is read, so that no job written meanwhile goes unseen.
     if (options_.watch_queue_folder)
@@ -159,6 +162,8 @@ void Worker::scan()
         row.received = QFile(job.partial_path()).size();
         rows_.append(row);
         index_.add(row.job, row.server);
+        if (row.job.state == DownloadJob::State::Done)
+            queue_.retire(row.job.id);
         note_if_waiting_for_network(rows_.last());
         quiet_ = false;
         settle_timer_.start();
@@ -192,7 +197,9 @@ void Worker::queue_folder_changed()
 
 void Worker::follow(int row)
 {
-    index_.update(row, rows_[row].job);
+    // Its state says done once stored: the job is no more read with the queue.
+    if (index_.update(row, rows_[row].job) && rows_[row].job.state == DownloadJob::State::Done)
+        queue_.retire(rows_[row].job.id);
     note_if_waiting_for_network(rows_[row]);
 }
 
