@@ -157,7 +157,8 @@ TEST_F(DownloadRecordTest, LongIdsAreFoundWhereverTheTextHoldsThem)
         {"before CR LF", "第1课 春" + id + "\r\n第2课\r\n", id, true},
         {"with a CR inside it", "第1课 春3F2504E0-4F89-11D3\r-9A0C-0305E82C3301\n", id, true},
         {"inside a title", "第1课 春" + id + "复习AB\n", id, true},
-        {"across two lines", "第1课 3F2504E0-4F89-11D3-\n9A0C-0305E82C3301 春\n", id.left(19) + "\n" + id.mid(19), true},
+        {"across two lines", "第1课 3F2504E0-4F89-11D3-\n9A0C-0305E82C3301 春\n",
+         id.left(19) + "\n" + id.mid(19), true},
         {"at the start, after a byte-order mark", "\xef\xbb\xbf" + id + "\n", id, true},
         {"after bad bytes", "\xe4\xb8" + id + "\n\xff", id, true},
         {"the end of a longer id", "第1课 春X" + id + "\n", id, true},
@@ -233,10 +234,14 @@ TEST_F(DownloadRecordTest, ARecordChangedFromOutsideIsReadAgain)
         QByteArray content;
         bool first_held, second_held, third_held;
     } changes[] = {
-        {"a line added", ("第1课 春" + first + "\n第2课 夏" + second + "\n第3课 秋" + third + "\n").toUtf8(), true, true, true},
-        {"a line taken out", ("第1课 春" + first + "\n第3课 秋" + third + "\n").toUtf8(), true, false, true},
+        {"a line added",
+         ("第1课 春" + first + "\n第2课 夏" + second + "\n第3课 秋" + third + "\n").toUtf8(), true,
+         true, true},
+        {"a line taken out", ("第1课 春" + first + "\n第3课 秋" + third + "\n").toUtf8(), true,
+         false, true},
         // The same size, only its time tells.
-        {"an id changed in place", ("第1课 春" + first + "\n第3课 秋" + second + "\n").toUtf8(), true, true, false},
+        {"an id changed in place", ("第1课 春" + first + "\n第3课 秋" + second + "\n").toUtf8(),
+         true, true, false},
         {"emptied", QByteArray(), false, false, false},
     };
     int minute = 0;

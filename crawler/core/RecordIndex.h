@@ -19,7 +19,8 @@ public:
     RecordIndex(int id_bytes, qint64 file_bytes);
 
     int id_bytes() const { return id_bytes_; }
-    // The file's next bytes, as they are on disk; end_of_file after the last of them.
+    // The file's next bytes, as they are on disk; end_of_file after the last of them, and
+    // again after the bytes of each line written later.
     void add(const char *bytes, qint64 size);
     void end_of_file();
 
@@ -30,18 +31,21 @@ public:
 
 private:
     quint64 piece_hash(quint64 piece) const;
-    static quint32 tag_of(const char *bytes, int size);
+    // The tag of a line's last bytes: a hash of them, one byte at a time, cut to its high bits.
+    static quint32 tag_step(quint32 tag, char byte);
+    static quint64 tag_bits(quint32 tag);
     void note_line_end(qint64 end);
 
     int id_bytes_;
     int filter_shift_;
     std::vector<quint64> filter_;
-    // The last bytes of the text, as many as an id or a piece takes.
-    QByteArray tail_;
+    // The last bytes of the text, as many as an id or a piece takes, in a ring.
+    std::vector<char> tail_;
     quint64 piece_ = 0;
     qint64 text_bytes_ = 0;
     qint64 file_offset_ = 0;
     bool line_open_ = false;
+    bool read_whole_ = false;
     // Each line end packed as its tag (high bits) and its file offset, sorted; and those
     // noted since, in the order they came.
     std::vector<quint64> line_ends_;

@@ -14,7 +14,7 @@
 namespace {
 
 // How much of the record is read at a time while it is indexed.
-constexpr qint64 read_piece_bytes = qint64{1} << 20;
+constexpr qint64 read_piece_bytes = qint64{64} * 1024;
 
 RecordError cannot_write(const QString &record_path)
 {
@@ -31,10 +31,7 @@ struct Stamp {
     qint64 size = -1;
     QDateTime modified;
 
-    static Stamp of(const QFileInfo &info)
-    {
-        return {info.size(), info.lastModified()};
-    }
+    static Stamp of(const QFileInfo &info) { return {info.size(), info.lastModified()}; }
     bool operator==(const Stamp &other) const
     {
         return size == other.size && modified == other.modified;
