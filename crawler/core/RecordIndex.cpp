@@ -27,6 +27,12 @@ RecordIndex::RecordIndex(int id_bytes, qint64 file_bytes) : id_bytes_(id_bytes)
     tail_.assign(tail_bytes, 0);
 }
 
+bool RecordIndex::answers_for(const QString &id, const QByteArray &bytes)
+{
+    return !id.contains(QChar(0xFFFD)) && !id.contains(QChar(0xFEFF))
+        && QString::fromUtf8(bytes.constData(), bytes.size()) == id;
+}
+
 quint64 RecordIndex::piece_hash(quint64 piece) const
 {
     return (piece * 0x9E3779B97F4A7C15ULL) >> filter_shift_;

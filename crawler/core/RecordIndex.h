@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 #include <vector>
@@ -17,6 +18,12 @@ public:
 
     // For ids of id_bytes bytes of UTF-8, its filter sized for a file of about file_bytes.
     RecordIndex(int id_bytes, qint64 file_bytes);
+
+    // Whether the index answers for the id (bytes, its UTF-8) as a search of the decoded text
+    // would: a bad byte decodes to U+FFFD and a leading byte-order mark is dropped, and no
+    // other character comes but from its own bytes, so an id without either is in the text
+    // only where its bytes are in the file's.
+    static bool answers_for(const QString &id, const QByteArray &bytes);
 
     int id_bytes() const { return id_bytes_; }
     // The file's next bytes, as they are on disk; end_of_file after the last of them, and

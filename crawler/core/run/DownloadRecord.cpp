@@ -38,15 +38,6 @@ struct Stamp {
     }
 };
 
-// Whether a search for the id's UTF-8 bytes in the record's bytes finds what a search of the
-// decoded text finds: a bad byte decodes to U+FFFD and a leading byte-order mark is dropped,
-// and nothing else decodes to a character other than from that character's own bytes.
-bool searchable_as_bytes(const QString &id, const QByteArray &bytes)
-{
-    return !id.contains(QChar(0xFFFD)) && !id.contains(QChar(0xFEFF))
-        && QString::fromUtf8(bytes.constData(), bytes.size()) == id;
-}
-
 // Whether the text of the record ends in id just before the file offset end.
 bool ends_in(QFile &record, qint64 end, const QByteArray &id)
 {
@@ -143,7 +134,7 @@ bool DownloadRecord::holds(const QString &course_id) const
     if (course_id.isEmpty())
         return true;
     const QByteArray id = course_id.toUtf8();
-    if (!searchable_as_bytes(course_id, id))
+    if (!RecordIndex::answers_for(course_id, id))
         return whole_text_holds(record, course_id);
 
     const std::lock_guard<std::mutex> lock(lookup_->mutex);
