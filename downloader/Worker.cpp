@@ -24,10 +24,9 @@ QString server_of(const QString &url)
         parsed.host(), QString::number(parsed.port(parsed.scheme() == "https" ? 443 : 80)));
 }
 
-// How soon the queue folder is read after it changed: at once when a new job could start,
-// and while every transfer is busy, only often enough for the window to list new jobs.
+// How soon the queue folder is read after it changed while a new job could start: at once,
+// the few changes of one job's file taken together.
 constexpr std::chrono::milliseconds rescan_when_free{10};
-constexpr std::chrono::milliseconds rescan_when_busy{1000};
 
 QString network_note()
 {
@@ -190,7 +189,7 @@ bool Worker::merge_into_listed(const DownloadJob &job)
 void Worker::queue_folder_changed()
 {
     const bool transfer_free = transfers_running() < options_.parallel_transfers;
-    const std::chrono::milliseconds delay = transfer_free ? rescan_when_free : rescan_when_busy;
+    const std::chrono::milliseconds delay = transfer_free ? rescan_when_free : options_.busy_rescan;
     if (!rescan_timer_.isActive() || rescan_timer_.remainingTime() > delay.count())
         rescan_timer_.start(delay);
 }

@@ -43,6 +43,10 @@ public:
         std::chrono::milliseconds scan_interval{std::chrono::seconds(2)};
         // Whether the queue folder's changes are watched; without, only the poll finds jobs.
         bool watch_queue_folder = true;
+        // How soon a change is read while every transfer is busy and no new job could start:
+        // soon enough for the window to list it, and seldom enough that the worker's own
+        // stores of its jobs cost no reading of the folder each.
+        std::chrono::milliseconds busy_rescan{std::chrono::seconds(1)};
         // How long no new job may come before the downloads count as all done: Quorlen hands
         // its courses over one by one, with a page or two to read between two of them.
         std::chrono::milliseconds settle_time{std::chrono::seconds(5)};

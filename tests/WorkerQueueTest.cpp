@@ -128,6 +128,31 @@ TEST_F(WorkerQueueTest, AJobHandedOverToAnIdleWorkerIsFound)
     }
 }
 
+// While every transfer is busy, a job handed over is listed without waiting for one to end.
+TEST_F(WorkerQueueTest, AJobHandedOverWhileEveryTransferIsBusyIsListed)
+{
+    VideoFile held;
+    held.bytes = QByteArray(5000, 'h');
+    held.pause_per_piece = 1h;
+    site->serve_video("/media/held.mp4", held);
+    add_job(site->url("/media/held.mp4"), QStringLiteral("第1课.mp4"));
+    Worker::Options chosen = options();
+    chosen.parallel_transfers = 1;
+    chosen.scan_interval = 1h;
+    chosen.busy_rescan = 50ms;
+    Worker worker(queue, chosen);
+    worker.start();
+    ASSERT_EQ(worker.rows().size(), 1);
+    ASSERT_TRUE(
+        work_until([&] { return worker.rows()[0].job.state == DownloadJob::State::Running; }));
+
+    ASSERT_EQ(hand_over(site->url("/media/2.mp4"), QStringLiteral("第2课.mp4")), 0);
+    ASSERT_TRUE(work_until([&] { return worker.rows().size() == 2; }))
+        << "the job handed over was not listed";
+    EXPECT_EQ(worker.rows()[0].job.state, DownloadJob::State::Running);
+    EXPECT_EQ(worker.rows()[1].job.state, DownloadJob::State::Waiting);
+}
+
 // One transfer at a time, jobs for two servers in turn: each starts in its place in the queue.
 TEST_F(WorkerQueueTest, JobsOfSeveralServersStartInTheQueuesOrder)
 {
