@@ -1,6 +1,7 @@
 // Looking a course id up in a record of 100,000 lines, as the repeat prompt does before
-// every course. The id is absent, so the whole record is searched: the worst case, and
-// the common one for a course not yet downloaded.
+// every course, and the memory that costs above what the process held before. The id is
+// absent, so the whole record is searched: the worst case, and the common one for a course
+// not yet downloaded.
 #include "CourseDispatcher.h"
 #include "LessonTexts.h"
 #include "RunSteps.h"
@@ -14,9 +15,39 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <malloc.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
 namespace {
 
 constexpr int record_lines = 100000;
+constexpr int id_length = 36;
+
+// A line of /proc/self/status, in kB; 0 when it cannot be read.
+qint64 status_kib(const std::string &field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    qint64 value = 0;
+    while (status >> name) {
+        if (name == field + ":" && status >> value)
+            return value;
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// From here on, the process's peak memory is what it holds now (Linux).
+bool reset_peak_memory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
 
 // Record lines as the hand-off writes them: the course title followed by the course id.
 bool write_record(const QString &path)
@@ -46,11 +77,24 @@ void record_lookup(benchmark::State &state)
     WindowRunHost window_host(nullptr);
     CourseDispatcher dispatcher(save_folder.path(), QString(), window_host);
     const QString absent_id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    bool found = false;
+    // The first lookup reads the record; what earlier runs freed is given back first, so
+    // that the peak shows what this one takes.
+    malloc_trim(0);
+    const bool peak_reset = reset_peak_memory();
+    const qint64 before_kib = status_kib("VmRSS");
+    const auto first_start = std::chrono::steady_clock::now();
+    bool found = dispatcher.record().holds(absent_id);
+    const std::chrono::duration<double, std::milli> first =
+        std::chrono::steady_clock::now() - first_start;
+    if (peak_reset)
+        state.counters["peak_growth_mb"] =
+            static_cast<double>(status_kib("VmHWM") - before_kib) * 1024 / 1e6;
+    state.counters["first_lookup_ms"] = first.count();
     for (auto _ : state)
-        found = dispatcher.record().holds(absent_id);
+        found = dispatcher.record().holds(absent_id) || found;
     if (found)
         state.SkipWithError("an absent id was found");
+    state.counters["ids_mb"] = static_cast<double>(record_lines) * id_length / 1e6;
     const qint64 record_bytes = QFileInfo(save_folder.filePath(QStringLiteral("ydown.txt"))).size();
     state.counters["record_mb"] = static_cast<double>(record_bytes) / 1e6;
 }

@@ -196,14 +196,21 @@ void SummaryTable::print(std::ostream &out) const
     }
 
     if (const Run *lookup = result("record_lookup")) {
+        const double per_lookup_ms =
+            lookup->real_accumulated_time * 1e3 / double(lookup->iterations);
+        const double growth = counter("record_lookup", "peak_growth_mb");
+        const double ids = counter("record_lookup", "ids_mb");
         row(out,
-            format("Record lookup (exist_id, id absent), ydown.txt of 100,000 lines (%.1f MB)",
+            format("Record lookup (exist_id, id absent), ydown.txt of 100,000 lines (%.1f MB): "
+                   "time per lookup, and peak memory above the process's before the first",
                    counter("record_lookup", "record_mb")),
-            format("%.2f ms per lookup",
-                   lookup->real_accumulated_time * 1e3 / double(lookup->iterations)),
-            "-", "-");
+            format("%.4f ms, ", per_lookup_ms) + format("%.1f MB", growth)
+                + format(" (the ids take %.1f MB; ", ids)
+                + format("the first lookup, which reads the record, %.1f ms)",
+                         counter("record_lookup", "first_lookup_ms")),
+            "<= 0.1 ms, memory <= the ids'", verdict(per_lookup_ms <= 0.1 && growth <= ids));
     } else {
-        row(out, "Record lookup (exist_id), 100,000 lines", not_run, "-", "-");
+        row(out, "Record lookup (exist_id), 100,000 lines", not_run, "<= 0.1 ms", "-");
     }
 
     if (result("startup")) {
@@ -253,6 +260,22 @@ void SummaryTable::print(std::ostream &out) const
             verdict(large - small <= 2));
     } else {
         row(out, "Downloader's peak memory, 16 MiB and 512 MiB file", not_run, "flat", "-");
+    }
+
+    if (result("worker_queue")) {
+        const double small = counter("worker_queue", "small_cpu_s");
+        const double large = counter("worker_queue", "large_cpu_s");
+        const double ratio = counter("worker_queue", "per_job_ratio");
+        row(out,
+            "Downloader's worker, headless, processor time for a queue of 1,000 / 10,000 tiny "
+            "waiting jobs on loopback",
+            format("%.2f s / ", small) + format("%.2f s", large)
+                + format(" (per job %.2f ms / ", small) + format("%.2f ms", large / 10)
+                + format("; 10,000's per job / 1,000's %.2f)", ratio),
+            "per job: 10,000 within 2x of 1,000", verdict(ratio <= 2));
+    } else {
+        row(out, "Downloader's worker, queue of 1,000 / 10,000 tiny jobs", not_run,
+            "per job within 2x", "-");
     }
 
     if (result("downloader_hand_off")) {

@@ -138,3 +138,17 @@ QString JobQueue::set_aside(const QString &id) const
     const QString aside = id + job_suffix + QStringLiteral(".bad");
     return QFile::rename(job_path(id), folder_ + '/' + aside) ? aside : QString();
 }
+
+JobQueue JobQueue::finished() const
+{
+    return JobQueue(folder_ + QStringLiteral("/finished"));
+}
+
+bool JobQueue::retire(const QString &id) const
+{
+    const JobQueue done = finished();
+    if (!QDir().mkpath(done.folder()))
+        return false;
+    QFile::remove(done.job_path(id));
+    return QFile::rename(job_path(id), done.job_path(id));
+}

@@ -33,7 +33,7 @@ public:
     void save(const DownloadJob &job) const;
     void remove(const QString &id) const;
 
-    // Every job id, oldest first.
+    // Every job id, oldest first; finished jobs are not listed here but in finished().
     QStringList job_ids() const;
     // Reads the job's file, checked as the command line is checked. Throws
     // std::invalid_argument with a message for the user when the file is no job (too large
@@ -44,6 +44,13 @@ public:
     // Moves a file that is no job out of the way, so that nobody reads it again, and returns
     // its new name; empty when it cannot be moved.
     QString set_aside(const QString &id) const;
+
+    // Where finished jobs go: a queue of its own in a subfolder, so that reading this one
+    // costs only the jobs still to do.
+    JobQueue finished() const;
+    // Moves a job that is done into finished(), replacing a file of its id there. False when
+    // it stays where it is (another program may have it open).
+    bool retire(const QString &id) const;
 
 private:
     QString job_path(const QString &id) const;

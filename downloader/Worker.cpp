@@ -24,14 +24,13 @@ QString server_of(const QString &url)
         parsed.host(), QString::number(parsed.port(parsed.scheme() == "https" ? 443 : 80)));
 }
 
+// How soon the queue folder is read after it changed while a new job could start: at once,
+// the few changes of one job's file taken together.
+constexpr std::chrono::milliseconds rescan_when_free{10};
+
 QString network_note()
 {
     return QStringLiteral("连不上服务器，网络恢复后自动接着下载");
-}
-
-bool same_video(const DownloadJob &a, const DownloadJob &b)
-{
-    return a.url == b.url && a.folder == b.folder && a.file_name == b.file_name;
 }
 
 } // namespace
@@ -43,6 +42,11 @@ Worker::Worker(JobQueue queue, Options options, QObject *parent)
         throw std::invalid_argument("a worker needs at least one retry pause");
     scan_timer_.setInterval(static_cast<int>(options_.scan_interval.count()));
     connect(&scan_timer_, &QTimer::timeout, this, &Worker::scan);
+    rescan_timer_.setSingleShot(true);
+    connect(&rescan_timer_, &QTimer::timeout, this, &Worker::scan);
+    connect(&folder_watcher_, &QFileSystemWatcher::directoryChanged, this,
+            &Worker::queue_folder_changed);
+    connect(this, &Worker::row_changed, this, &Worker::follow);
     speed_timer_.setInterval(1000);
     connect(&speed_timer_, &QTimer::timeout, this, &Worker::sample_speed);
     settle_timer_.setSingleShot(true);
@@ -69,7 +73,13 @@ void Worker::start()
         if (job && job->state == DownloadJob::State::Done)
             queue_.remove(id);
     }
+    const JobQueue finished = queue_.finished();
+    for (const QString &id : finished.job_ids())
+        finished.remove(id);
     settle_timer_.start();
+    // Watched before it is read, so that no job written meanwhile goes unseen.
+    if (options_.watch_queue_folder)
+        folder_watcher_.addPath(queue_.folder());
     scan();
     scan_timer_.start();
     speed_timer_.start();
@@ -96,10 +106,7 @@ void Worker::retry_all()
 
 bool Worker::idle() const
 {
-    return std::none_of(rows_.begin(), rows_.end(), [](const Row &row) {
-        return row.job.state == DownloadJob::State::Waiting
-            || row.job.state == DownloadJob::State::Running;
-    });
+    return !index_.any_unfinished();
 }
 
 QStringList Worker::unreachable_servers() const
@@ -150,8 +157,13 @@ void Worker::scan()
             continue;
         Row row;
         row.job = job;
+        row.server = server_of(job.url);
         row.received = QFile(job.partial_path()).size();
         rows_.append(row);
+        index_.add(row.job, row.server);
+        if (row.job.state == DownloadJob::State::Done)
+            queue_.retire(row.job.id);
+        note_if_waiting_for_network(rows_.last());
         quiet_ = false;
         settle_timer_.start();
         emit row_added(rows_.size() - 1);
@@ -164,17 +176,80 @@ bool Worker::merge_into_listed(const DownloadJob &job)
 {
     if (job.state == DownloadJob::State::Done)
         return true;
-    for (int index = 0; index < rows_.size(); ++index) {
-        Row &listed = rows_[index];
-        if (listed.job.state == DownloadJob::State::Done || !same_video(listed.job, job))
+    const int listed = index_.unfinished_row_of(job);
+    if (listed < 0)
+        return true;
+    // One job for one video: the listed one keeps its partial file and its place, and a
+    // failed one is tried again.
+    queue_.remove(job.id);
+    retry(listed);
+    return false;
+}
+
+void Worker::queue_folder_changed()
+{
+    const bool transfer_free = transfers_running() < options_.parallel_transfers;
+    const std::chrono::milliseconds delay = transfer_free ? rescan_when_free : options_.busy_rescan;
+    if (!rescan_timer_.isActive() || rescan_timer_.remainingTime() > delay.count())
+        rescan_timer_.start(delay);
+}
+
+void Worker::follow(int row)
+{
+    // Its state says done once stored: the job is no more read with the queue.
+    if (index_.update(row, rows_[row].job) && rows_[row].job.state == DownloadJob::State::Done)
+        queue_.retire(rows_[row].job.id);
+    note_if_waiting_for_network(rows_[row]);
+}
+
+void Worker::note_if_waiting_for_network(Row &row) const
+{
+    if (row.job.state != DownloadJob::State::Waiting || !row.retry_note.isEmpty()
+        || noted_servers_.count(row.server) == 0)
+        return;
+    const auto probe = probes_.find(row.server);
+    if (probe != probes_.end() && probe->second != row.job.id)
+        row.retry_note = network_note();
+}
+
+void Worker::note_waits_for_network()
+{
+    for (auto noted = noted_servers_.begin(); noted != noted_servers_.end();)
+        noted = probes_.count(*noted) == 0 ? noted_servers_.erase(noted) : std::next(noted);
+    for (const auto &[server, probe] : probes_) {
+        if (!noted_servers_.insert(server).second)
             continue;
-        // One job for one video: the listed one keeps its partial file and its place, and
-        // a failed one is tried again.
-        queue_.remove(job.id);
-        retry(index);
-        return false;
+        const auto waiting = index_.waiting().find(server);
+        if (waiting == index_.waiting().end())
+            continue;
+        for (const int index : waiting->second) {
+            Row &row = rows_[index];
+            if (row.job.id != probe && row.retry_note.isEmpty()) {
+                row.retry_note = network_note();
+                emit row_changed(index);
+            }
+        }
     }
-    return true;
+}
+
+int Worker::next_to_start() const
+{
+    int next = -1;
+    for (const auto &[server, waiting] : index_.waiting()) {
+        if (waiting.empty())
+            continue;
+        int candidate = *waiting.begin();
+        // While its server cannot be reached, only the job that probes it may go.
+        const auto probe = probes_.find(server);
+        if (probe != probes_.end()) {
+            candidate = index_.row_of(probe->second);
+            if (waiting.count(candidate) == 0)
+                continue;
+        }
+        if (next < 0 || candidate < next)
+            next = candidate;
+    }
+    return next;
 }
 
 int Worker::transfers_running() const
@@ -184,27 +259,18 @@ int Worker::transfers_running() const
     }));
 }
 
-bool Worker::waits_for_network(const Row &row) const
-{
-    const auto probe = probes_.find(server_of(row.job.url));
-    return probe != probes_.end() && probe->second != row.job.id;
-}
-
 void Worker::schedule()
 {
-    for (int index = 0; index < rows_.size(); ++index) {
-        Row &row = rows_[index];
-        if (row.job.state != DownloadJob::State::Waiting)
-            continue;
-        if (waits_for_network(row)) {
-            if (row.retry_note.isEmpty()) {
-                row.retry_note = network_note();
-                emit row_changed(index);
-            }
-        } else if (transfers_running() < options_.parallel_transfers) {
-            begin(row.job.id);
-        }
+    note_waits_for_network();
+    while (transfers_running() < options_.parallel_transfers) {
+        const int next = next_to_start();
+        if (next < 0)
+            break;
+        begin(rows_[next].job.id);
     }
+    if (transfers_running() < options_.parallel_transfers && rescan_timer_.isActive()
+        && rescan_timer_.remainingTime() > rescan_when_free.count())
+        rescan_timer_.start(rescan_when_free);
     update_idle();
 }
 
@@ -410,11 +476,10 @@ void Worker::sample_speed()
 
 int Worker::row_of(const QString &id) const
 {
-    for (int index = 0; index < rows_.size(); ++index) {
-        if (rows_[index].job.id == id)
-            return index;
-    }
-    throw std::logic_error("no such job");
+    const int index = index_.row_of(id);
+    if (index < 0)
+        throw std::logic_error("no such job");
+    return index;
 }
 
 void Worker::update_idle()

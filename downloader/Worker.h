@@ -3,8 +3,10 @@
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 #include "JobQueue.h"
+#include "RowIndex.h"
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class Transfer;
@@ -35,8 +38,15 @@ public:
         std::vector<std::chrono::milliseconds> retry_pauses{
             std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(10),
             std::chrono::seconds(30), std::chrono::minutes(1)};
-        // How often the queue folder is read for new jobs.
-        std::chrono::milliseconds scan_interval{300};
+        // The queue folder is read again when it changes, and, in case a change goes unseen
+        // (as on some network drives), this often.
+        std::chrono::milliseconds scan_interval{std::chrono::seconds(2)};
+        // Whether the queue folder's changes are watched; without, only the poll finds jobs.
+        bool watch_queue_folder = true;
+        // How soon a change is read while every transfer is busy and no new job could start:
+        // soon enough for the window to list it, and seldom enough that the worker's own
+        // stores of its jobs cost no reading of the folder each.
+        std::chrono::milliseconds busy_rescan{std::chrono::seconds(1)};
         // How long no new job may come before the downloads count as all done: Quorlen hands
         // its courses over one by one, with a page or two to read between two of them.
         std::chrono::milliseconds settle_time{std::chrono::seconds(5)};
@@ -50,6 +60,8 @@ public:
     // What the window shows of a job.
     struct Row {
         DownloadJob job;
+        // "host:port": jobs share a server when they share host and port.
+        QString server;
         qint64 received = 0;
         qint64 expected = -1;
         // Bytes per second over the last second.
@@ -102,12 +114,23 @@ private:
     };
 
     void scan();
+    // Reads the queue folder again soon after it changed: at once when a transfer is free
+    // for a new job, else in a while, so that the worker's own writes into the folder cost
+    // no read of it each.
+    void queue_folder_changed();
+    // Keeps the index up to date with a row that changed.
+    void follow(int row);
+    // Tells the waiting jobs of a server that cannot be reached why they wait, once for each
+    // outage.
+    void note_waits_for_network();
+    void note_if_waiting_for_network(Row &row) const;
+    // The first waiting row, in the queue's order, that may start now; -1 when none.
+    int next_to_start() const;
     // A job handed over again for the same address and name as a job already listed:
     // false when the listed job takes it up.
     bool merge_into_listed(const DownloadJob &job);
     void schedule();
     int transfers_running() const;
-    bool waits_for_network(const Row &row) const;
     void begin(const QString &id);
     void finished(const QString &id, const TransferEnd &end);
     void try_again(Row &row, Active &active, const QString &reason, bool server_answered);
@@ -128,12 +151,18 @@ private:
     Options options_;
     CurlMulti multi_;
     QVector<Row> rows_;
+    RowIndex index_;
     QSet<QString> known_;
     std::map<QString, Active> active_;
     // Each unreachable server and the job that probes it.
     std::map<QString, QString> probes_;
+    // The unreachable servers whose waiting jobs have been told so.
+    std::set<QString> noted_servers_;
     QStringList set_aside_notes_;
     QTimer scan_timer_;
+    QFileSystemWatcher folder_watcher_;
+    // Single shot: the read of the queue folder after it changed.
+    QTimer rescan_timer_;
     QTimer speed_timer_;
     QTimer settle_timer_;
     QElapsedTimer since_sample_;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -152,14 +153,19 @@ protected:
                 QString::fromUtf8(caller.readAllStandardError())};
     }
 
+    // The queue's jobs, the finished ones among them.
     std::vector<DownloadJob> jobs_in_order() const
     {
         std::vector<DownloadJob> found;
         const JobQueue queue(home);
-        for (const QString &id : queue.job_ids()) {
-            if (const auto job = queue.load(id))
-                found.push_back(*job);
+        for (const JobQueue &part : {queue, queue.finished()}) {
+            for (const QString &id : part.job_ids()) {
+                if (const auto job = part.load(id))
+                    found.push_back(*job);
+            }
         }
+        std::sort(found.begin(), found.end(),
+                  [](const DownloadJob &a, const DownloadJob &b) { return a.id < b.id; });
         return found;
     }
 

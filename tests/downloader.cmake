@@ -28,3 +28,11 @@ target_compile_definitions(own_downloader_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>"
     QUORLEN_IDM_STANDIN="$<TARGET_FILE:quorlen_idm_standin>")
 add_dependencies(own_downloader_test quorlen_downloader quorlen_idm_standin)
+
+# The worker's queue in the test's own process: jobs handed over by IDMan.exe found through
+# the folder's watcher or its poll, their order, and where finished jobs go.
+quorlen_add_core_test(worker_queue_test WorkerQueueTest.cpp
+    LIBS quorlen_downloader_core quorlen_site_double)
+target_compile_definitions(worker_queue_test PRIVATE
+    QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>")
+add_dependencies(worker_queue_test quorlen_downloader)

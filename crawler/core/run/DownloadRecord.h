@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 // A failure the run reports to the user; what() holds the message as UTF-8.
@@ -18,6 +20,11 @@ class RecordError : public DispatchError {
 
 // The record "ydown.txt" in the save folder: one line per course handed off, its title and
 // id run together, so that a later run can tell what it already did.
+//
+// A lookup answers as a search of the whole text would, but the record is read once into an
+// index (RecordIndex) that the lines written here keep up to date; it is read again only when
+// its size or time shows that another program changed it. Copies share the index, and may
+// look up on another thread.
 class DownloadRecord {
 public:
     explicit DownloadRecord(QString save_folder);
@@ -33,5 +40,11 @@ public:
     void ensure_writable() const;
 
 private:
+    struct Lookup;
+
+    // The search of the whole text, for what the index cannot answer; record is open.
+    bool whole_text_holds(QFile &record, const QString &course_id) const;
+
     QString save_folder_;
+    std::shared_ptr<Lookup> lookup_;
 };
