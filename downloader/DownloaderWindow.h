@@ -1,15 +1,24 @@
 #pragma once
 
+#include "DownloadTotals.h"
+
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QWidget>
 
+class JobTableModel;
 class Worker;
 
-// The worker's window: one row per job with its name and state, the queue files set aside,
-// the totals, and what the user can do: retry one or all failed jobs, open a job's folder,
-// close once the queue is done.
+// The worker's window, as a download manager shows its downloads: one row per job with its
+// name, a bar with the size done and the whole size, its speed, the time it still takes and
+// its state; the queue files set aside; the whole queue's bar, speed, time left and how many
+// videos are in each state; and what the user can do: retry one or all failed jobs, open a
+// job's folder, close once the queue is done.
+//
+// Each change of a job updates its own row and the totals by what changed, whatever the
+// number of jobs.
 class DownloaderWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +28,7 @@ private:
     void add_row(int row);
     void show_row(int row);
     void show_totals();
+    void show_outlook();
     void update_buttons();
     void retry_selected();
     void show_set_aside(const QString &note);
@@ -26,8 +36,12 @@ private:
     int selected_row() const;
 
     Worker &worker_;
-    QTableWidget *table_;
-    QLabel *totals_;
+    JobTableModel *model_;
+    DownloadTotals totals_;
+    QTableView *table_;
+    QProgressBar *total_progress_;
+    QLabel *total_speed_;
+    QLabel *counts_;
     QLabel *summary_;
     QLabel *set_aside_;
     QPushButton *retry_;
