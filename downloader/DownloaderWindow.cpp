@@ -5,6 +5,10 @@
 #include "JobTableModel.h"
 #include "Worker.h"
 
+#ifdef Q_OS_WIN
+#include "TaskbarProgress.h"
+#endif
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,6 +107,10 @@ DownloaderWindow::DownloaderWindow(Worker &worker, QWidget *parent)
 
     resize(character * 72, character * 32);
 
+#ifdef Q_OS_WIN
+    taskbar_ = std::make_unique<TaskbarProgress>(this);
+#endif
+
     connect(&worker_, &Worker::row_added, this, &DownloaderWindow::add_row);
     connect(&worker_, &Worker::row_changed, this, &DownloaderWindow::show_row);
     connect(&worker_, &Worker::outlook_changed, this, &DownloaderWindow::show_outlook);
@@ -119,6 +127,8 @@ DownloaderWindow::DownloaderWindow(Worker &worker, QWidget *parent)
         show_set_aside(note);
     show_totals();
 }
+
+DownloaderWindow::~DownloaderWindow() = default;
 
 void DownloaderWindow::add_row(int row)
 {
@@ -159,6 +169,10 @@ void DownloaderWindow::show_totals()
                          .arg(running)
                          .arg(totals_.videos(State::Waiting))
                          .arg(totals_.videos(State::Failed)));
+#ifdef Q_OS_WIN
+    taskbar_->show(percent, running + totals_.videos(State::Waiting) > 0,
+                   totals_.videos(State::Failed) > 0);
+#endif
     show_outlook();
     update_buttons();
 }

@@ -8,14 +8,18 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <memory>
+
 class JobTableModel;
+class TaskbarProgress;
 class Worker;
 
 // The worker's window, as a download manager shows its downloads: one row per job with its
 // name, a bar with the size done and the whole size, its speed, the time it still takes and
 // its state; the queue files set aside; the whole queue's bar, speed, time left and how many
 // videos are in each state; and what the user can do: retry one or all failed jobs, open a
-// job's folder, close once the queue is done.
+// job's folder, close once the queue is done. On Windows the taskbar button shows the whole
+// queue's bar too.
 //
 // Each change of a job updates its own row and the totals by what changed, whatever the
 // number of jobs.
@@ -23,6 +27,7 @@ class DownloaderWindow : public QWidget {
     Q_OBJECT
 public:
     explicit DownloaderWindow(Worker &worker, QWidget *parent = nullptr);
+    ~DownloaderWindow() override;
 
 private:
     void add_row(int row);
@@ -47,4 +52,7 @@ private:
     QPushButton *retry_;
     QPushButton *retry_all_;
     QPushButton *open_folder_;
+#ifdef Q_OS_WIN
+    std::unique_ptr<TaskbarProgress> taskbar_;
+#endif
 };
