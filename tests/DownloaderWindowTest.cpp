@@ -109,7 +109,8 @@ protected:
     // slowly, one probing a server that gives no answer and one waiting for that server.
     Worker::Options add_jobs_in_every_state()
     {
-        add_held_job("/media/held.mp4", QStringLiteral("第4课 冬.mp4"), 64 * 1024, 16 * 1024);
+        add_held_job("/media/held.mp4", QStringLiteral("第4课 冬.mp4"), qint64{64} * 1024,
+                     qint64{16} * 1024);
         VideoFile slow;
         slow.bytes = QByteArray(1024 * 1024, 's');
         slow.piece_size = 1024;
@@ -561,11 +562,11 @@ TEST_F(DownloaderWindowTest, EveryTextShowsWhole)
                 : style->subElementRect(QStyle::SE_ItemViewItemText, &option, table)
                       .adjusted(margin, 0, -margin, 0);
             // Wrapped onto the row's lines where the view wraps; the bar's text is one line.
+            // From the room's top left corner.
             const int wrap = column != JobTableModel::Progress && table->wordWrap()
                 ? Qt::TextWordWrap
                 : Qt::TextSingleLine;
-            const QRect needed =
-                metrics.boundingRect(room, Qt::AlignLeft | Qt::AlignTop | wrap, text);
+            const QRect needed = metrics.boundingRect(room, wrap, text);
             EXPECT_TRUE(room.contains(needed))
                 << text.toStdString() << ": needs " << needed.width() << "x" << needed.height()
                 << ", has " << room.width() << "x" << room.height();
