@@ -180,13 +180,17 @@ void DownloaderWindow::show_totals()
 void DownloaderWindow::show_outlook()
 {
     const int failed = totals_.videos(DownloadJob::State::Failed);
+    // Told by the totals rather than by the worker, which would look at every job.
+    const bool unfinished =
+        totals_.videos(DownloadJob::State::Waiting) + totals_.videos(DownloadJob::State::Running)
+        > 0;
     const QStringList unreachable = worker_.unreachable_servers();
     if (!unreachable.isEmpty())
         summary_->setText(
             QStringLiteral("网络断了，或者服务器暂时连不上（%1）。下载器会每隔一会儿自己再试，"
                            "连上以后自动接着下载，不用管它，也不用关掉。")
                 .arg(unreachable.join(QStringLiteral("、"))));
-    else if (!worker_.idle())
+    else if (unfinished)
         summary_->setText(QStringLiteral("正在下载。关掉 Quorlen 不影响下载；关掉这个窗口会暂停，"
                                          "下次打开自带下载器时接着下载。"));
     else if (!worker_.settled())

@@ -30,7 +30,10 @@ void JobTableModel::add_row(int row)
 
 void JobTableModel::change_row(int row)
 {
-    emit dataChanged(index(row, 0), index(row, column_count - 1));
+    // Cell by cell: a view repaints a changed cell where it shows, and the whole of itself
+    // for a change of several.
+    for (int column = 0; column < column_count; ++column)
+        emit dataChanged(index(row, column), index(row, column));
 }
 
 QString JobTableModel::text(int row, int column) const
