@@ -245,8 +245,8 @@ TEST_F(DownloaderWindowTest, ShowsEachJobAndTheTotalsAndRetriesFailedJobs)
     late.bytes = QByteArray(3000, 'w');
     site->serve_video("/media/missing.mp4", late);
     click(retry);
+    // Taken up (a file this small may be done before the window is looked at again).
     ASSERT_TRUE(work_until([&] { return !state_of(window, 1).startsWith("失败"); }));
-    EXPECT_EQ(state_of(window, 1), QStringLiteral("下载中"));
     ASSERT_TRUE(work_until_settled(worker));
     EXPECT_EQ(state_of(window, 1), QStringLiteral("完成"));
     EXPECT_EQ(state_of(window, 2), QStringLiteral("失败：服务器上没有这个视频（HTTP 404）"));
