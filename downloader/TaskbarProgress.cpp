@@ -22,8 +22,16 @@ TaskbarProgress::~TaskbarProgress()
 
 void TaskbarProgress::show(std::optional<int> percent, bool unfinished, bool failed)
 {
-    percent_ = failed && !percent ? 100 : percent.value_or(0);
-    look_ = failed ? Look::Error : !unfinished ? Look::None : percent ? Look::Bar : Look::Moving;
+    const int shown_percent = failed && !percent ? 100 : percent.value_or(0);
+    const Look look = failed ? Look::Error
+        : !unfinished        ? Look::None
+        : percent            ? Look::Bar
+                             : Look::Moving;
+    // Each call goes to Explorer: only a change is worth one.
+    if (look == look_ && shown_percent == percent_)
+        return;
+    look_ = look;
+    percent_ = shown_percent;
     apply();
 }
 
