@@ -290,4 +290,16 @@ void SummaryTable::print(std::ostream &out) const
         row(out, "Hand-off per course: downloader / stand-in", not_run, "downloader <= stand-in",
             "-");
     }
+
+    const std::string window_measure =
+        "Downloader's window, one job's change (its row, the totals, the repaint): 100 jobs, "
+        "10,000 jobs";
+    if (result("downloader_window_row_change")) {
+        const double few = counter("downloader_window_row_change", "few_us");
+        const double many = counter("downloader_window_row_change", "many_us");
+        row(out, window_measure, format("%.1f us, ", few) + format("%.1f us", many),
+            "flat: within 1.5 times", verdict(many <= 1.5 * few));
+    } else {
+        row(out, window_measure, not_run, "flat: within 1.5 times", "-");
+    }
 }

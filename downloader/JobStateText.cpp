@@ -16,20 +16,32 @@ QString byte_size_text(double bytes)
         .arg(QLatin1String(units[unit]));
 }
 
+QString speed_text(double bytes_per_second)
+{
+    return byte_size_text(bytes_per_second) + QStringLiteral("/秒");
+}
+
+QString time_left_text(qint64 seconds)
+{
+    if (seconds < 60)
+        return QStringLiteral("%1秒").arg(seconds);
+    const auto two_digits = [](qint64 value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QChar('0'));
+    };
+    if (seconds < 3600)
+        return QStringLiteral("%1分%2秒").arg(seconds / 60).arg(two_digits(seconds % 60));
+    return QStringLiteral("%1小时%2分").arg(seconds / 3600).arg(two_digits(seconds % 3600 / 60));
+}
+
 QString job_state_text(const Worker::Row &row)
 {
     switch (row.job.state) {
     case DownloadJob::State::Waiting:
         return row.retry_note.isEmpty() ? QStringLiteral("等待")
                                         : QStringLiteral("等待：%1").arg(row.retry_note);
-    case DownloadJob::State::Running: {
-        if (!row.retry_note.isEmpty())
-            return QStringLiteral("下载中：%1").arg(row.retry_note);
-        const QString done = row.expected > 0
-            ? QStringLiteral("%1%").arg(row.received * 100 / row.expected)
-            : byte_size_text(static_cast<double>(row.received));
-        return QStringLiteral("下载中 %1（%2/秒）").arg(done, byte_size_text(row.speed));
-    }
+    case DownloadJob::State::Running:
+        return row.retry_note.isEmpty() ? QStringLiteral("下载中")
+                                        : QStringLiteral("下载中：%1").arg(row.retry_note);
     case DownloadJob::State::Done:
         return row.job.saved_as == row.job.file_name
             ? QStringLiteral("完成")

@@ -17,10 +17,23 @@ add_dependencies(downloader_run_test quorlen_downloader)
 
 # The worker's window over a worker in the test's own process.
 quorlen_add_widgets_test(downloader_window_test DownloaderWindowTest.cpp
-    LIBS quorlen_downloader_window Qt5::Test)
+    LIBS quorlen_downloader_window quorlen_test_queued_input quorlen_test_text_room Qt5::Test)
 target_compile_definitions(downloader_window_test PRIVATE
     QUORLEN_DOWNLOADER_WORKER="$<TARGET_FILE:quorlen_downloader_worker>")
 add_dependencies(downloader_window_test quorlen_downloader_worker)
+
+# The same at Windows' 150 % display scaling, with the program's own scaling set-up and the
+# test font (the scaled window tests' main).
+add_executable(scaled_downloader_window_test DownloaderWindowTest.cpp)
+target_link_libraries(scaled_downloader_window_test PRIVATE
+    quorlen_test_main_scaled_widgets quorlen_test_leak_suppressions quorlen_test_support_widgets
+    quorlen_test_queued_input quorlen_test_text_room quorlen_downloader_window Qt5::Test)
+target_compile_definitions(scaled_downloader_window_test PRIVATE
+    QUORLEN_DOWNLOADER_WORKER="$<TARGET_FILE:quorlen_downloader_worker>")
+add_dependencies(scaled_downloader_window_test quorlen_downloader_worker)
+gtest_discover_tests(scaled_downloader_window_test TEST_SUFFIX "/144dpi"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=144"
+    TIMEOUT ${QUORLEN_TEST_TIMEOUT} DISCOVERY_TIMEOUT 30)
 
 # How Quorlen tells its own downloader and reads its refusals, against the program itself.
 quorlen_add_core_test(own_downloader_test OwnDownloaderTest.cpp)

@@ -11,7 +11,7 @@ quorlen_add_widgets_test(window_test
 add_executable(scaled_window_test ScaledWindowTest.cpp WindowLayoutTest.cpp)
 target_link_libraries(scaled_window_test PRIVATE
     quorlen_test_main_scaled_widgets quorlen_test_leak_suppressions quorlen_test_support_widgets
-    quorlen_app quorlen_completion_plain Qt5::Test)
+    quorlen_test_text_room quorlen_app quorlen_completion_plain Qt5::Test)
 foreach(dpi 96 120 144 192)
     gtest_discover_tests(scaled_window_test TEST_SUFFIX "/${dpi}dpi"
         PROPERTIES ENVIRONMENT "QT_FONT_DPI=${dpi}" TIMEOUT ${QUORLEN_TEST_TIMEOUT}

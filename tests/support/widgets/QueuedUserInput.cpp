@@ -13,15 +13,14 @@ namespace {
 // thread. The window must outlive the action.
 class QueuedUserInput : public UserInput {
 public:
-    Action click(QWidget *widget) override
+    Action click_at(QWidget *widget, QPoint at) override
     {
         QWindow *window = widget->window()->windowHandle();
         Q_ASSERT_X(window, "click", "the widget's window is not shown");
         // The platform speaks in the screen's own pixels.
-        const QPointF local = QHighDpi::toNativeLocalPosition(
-            QPointF(widget->mapTo(widget->window(), widget->rect().center())), window);
-        const QPointF global =
-            QHighDpi::toNativePixels(QPointF(widget->mapToGlobal(widget->rect().center())), window);
+        const QPointF local =
+            QHighDpi::toNativeLocalPosition(QPointF(widget->mapTo(widget->window(), at)), window);
+        const QPointF global = QHighDpi::toNativePixels(QPointF(widget->mapToGlobal(at)), window);
         return [target = window, local, global] {
             using Queue = QWindowSystemInterface;
             Queue::handleMouseEvent<Queue::AsynchronousDelivery>(

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QPoint>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
-
-class QWidget;
 
 // What a user does to the window, delivered the way the platform delivers it: as input that
 // waits in the window system's queue until the program's event loop takes it, never as a
@@ -17,7 +18,9 @@ public:
     virtual ~UserInput() = default;
 
     // A click of the left mouse button in the middle of widget.
-    virtual Action click(QWidget *widget) = 0;
+    Action click(QWidget *widget) { return click_at(widget, widget->rect().center()); }
+    // The same at a point of widget, in its own coordinates: a row of a table, say.
+    virtual Action click_at(QWidget *widget, QPoint at) = 0;
     // The close request that the window manager sends when the user closes window.
     virtual Action close_request(QWidget *window) = 0;
 };

@@ -15,13 +15,12 @@ namespace {
 // the window's procedure turns into WM_CLOSE).
 class WindowsUserInput : public UserInput {
 public:
-    Action click(QWidget *widget) override
+    Action click_at(QWidget *widget, QPoint at) override
     {
         QWindow *window = widget->window()->windowHandle();
         Q_ASSERT_X(window, "click", "the widget's window is not shown");
-        const QPoint at =
-            QHighDpi::toNativePixels(widget->mapToGlobal(widget->rect().center()), window);
-        return [at] {
+        const QPoint screen_at = QHighDpi::toNativePixels(widget->mapToGlobal(at), window);
+        return [at = screen_at] {
             // SendInput's absolute positions run from 0 to 65535 across the primary screen.
             const int width = GetSystemMetrics(SM_CXSCREEN);
             const int height = GetSystemMetrics(SM_CYSCREEN);

@@ -29,13 +29,12 @@ std::unique_ptr<Display, int (*)(Display *)> open_display()
 // window manager sends it when its close button is pressed.
 class XServerUserInput : public UserInput {
 public:
-    Action click(QWidget *widget) override
+    Action click_at(QWidget *widget, QPoint at) override
     {
         QWindow *window = widget->window()->windowHandle();
         Q_ASSERT_X(window, "click", "the widget's window is not shown");
-        const QPoint at =
-            QHighDpi::toNativePixels(widget->mapToGlobal(widget->rect().center()), window);
-        return [at] {
+        const QPoint screen_at = QHighDpi::toNativePixels(widget->mapToGlobal(at), window);
+        return [at = screen_at] {
             const auto display = open_display();
             const int screen = DefaultScreen(display.get());
             XTestFakeMotionEvent(display.get(), screen, at.x(), at.y(), CurrentTime);
