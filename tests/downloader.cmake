@@ -28,3 +28,8 @@ target_compile_definitions(own_downloader_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>"
     QUORLEN_IDM_STANDIN="$<TARGET_FILE:quorlen_idm_standin>")
 add_dependencies(own_downloader_test quorlen_downloader quorlen_idm_standin)
+
+# The downloader's checks of what a server sends (MP4 boxes, Retry-After) as tables, and the
+# curl driver's ends of transfers.
+quorlen_add_core_test(transfer_checks_test Mp4BoxesTest.cpp RetryAfterTest.cpp CurlMultiTest.cpp
+    LIBS quorlen_downloader_core)
