@@ -22,9 +22,11 @@ QString network_failure_text(CURLcode result)
     case CURLE_SSL_CACERT_BADFILE:
         return QStringLiteral("和服务器的安全连接没有建立起来（请检查电脑的日期和时间是否正确）");
     case CURLE_TOO_MANY_REDIRECTS:
-        return QStringLiteral("视频地址转来转去，始终没有到达视频（服务器设置有误），请告诉学校的网站管理员");
+        return QStringLiteral(
+            "视频地址转来转去，始终没有到达视频（服务器设置有误），请告诉学校的网站管理员");
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return QStringLiteral("视频地址被转到了下载器不能打开的地址（不是 http 或 https），请告诉学校的网站管理员");
+        return QStringLiteral(
+            "视频地址被转到了下载器不能打开的地址（不是 http 或 https），请告诉学校的网站管理员");
     case CURLE_URL_MALFORMAT:
         return QStringLiteral("视频地址无效，请告诉学校的网站管理员");
     case CURLE_OUT_OF_MEMORY:

@@ -146,7 +146,8 @@ Transfer::Transfer(const DownloadJob &job, std::optional<qint64> written,
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(deadlines.connect_time.count()));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(deadlines.connect_time.count()));
     // A server that holds a transfer without getting anywhere (silent after the request, or a
     // trickle) costs only this try, not a transfer slot for as long as it likes.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, deadlines.slowest_bytes_per_second);
@@ -168,8 +169,8 @@ Transfer::Transfer(const DownloadJob &job, std::optional<qint64> written,
         range_ = QByteArray::number(offset_) + '-';
         curl_easy_setopt(easy, CURLOPT_RANGE, range_.constData());
         if (!kept_validator_.isEmpty())
-            headers_.reset(curl_slist_append(headers_.release(),
-                                             ("If-Range: " + kept_validator_.toLatin1()).constData()));
+            headers_.reset(curl_slist_append(
+                headers_.release(), ("If-Range: " + kept_validator_.toLatin1()).constData()));
     }
     if (!headers_)
         throw std::runtime_error("网络功能无法启动");
@@ -271,7 +272,8 @@ void Transfer::judge_answer()
         verdict_ = Outcome{passing ? Kind::TryAgain : Kind::Failed, refusal_text(status, passing)};
         if (passing) {
             // The wait is told against the server's own clock when it gives it.
-            const time_t server_now = date_.isEmpty() ? -1 : curl_getdate(date_.constData(), nullptr);
+            const time_t server_now =
+                date_.isEmpty() ? -1 : curl_getdate(date_.constData(), nullptr);
             verdict_->retry_after =
                 retry_after(retry_after_,
                             server_now != -1 ? static_cast<qint64>(server_now)
@@ -380,15 +382,15 @@ Transfer::Outcome Transfer::finish(const TransferEnd &end)
     const bool flushed = partial_.flush();
     const QString write_error = partial_.errorString();
     Outcome outcome = judge_end(end, partial_.size());
-    server_unreachable_ =
-        !got_answer_ && !(connected_ && end.result == CURLE_OPERATION_TIMEDOUT);
+    server_unreachable_ = !got_answer_ && !(connected_ && end.result == CURLE_OPERATION_TIMEDOUT);
     if (outcome.kind == Kind::Complete && !write_failed_ && flushed) {
         if (!partial_intact()) {
             start_over(changed_under_reason());
             outcome = *verdict_;
         } else if (mp4_shape(partial_) == Mp4Shape::Broken) {
-            outcome = {Kind::Failed,
-                       QStringLiteral("视频文件不完整（服务器上的文件可能已损坏），已保留，可重试")};
+            outcome = {
+                Kind::Failed,
+                QStringLiteral("视频文件不完整（服务器上的文件可能已损坏），已保留，可重试")};
         }
     }
     if (write_failed_ || !flushed || (outcome.kind == Kind::Complete && !sync_to_disk(partial_)))
@@ -430,9 +432,10 @@ Transfer::Outcome Transfer::judge_end(const TransferEnd &end, qint64 size)
         if (size == total_)
             return {Kind::Complete, {}};
         if (size < total_) {
-            Outcome cut{go_on, QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节")
-                                   .arg(size)
-                                   .arg(total_)};
+            Outcome cut{go_on,
+                        QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节")
+                            .arg(size)
+                            .arg(total_)};
             cut.cut_short = true;
             return cut;
         }

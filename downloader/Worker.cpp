@@ -216,15 +216,15 @@ void Worker::begin(const QString &id)
     row.job.state = DownloadJob::State::Running;
     store(row);
     try {
-        active.transfer = std::make_unique<Transfer>(
-            row.job, active.written, options_.deadlines,
-            [this, id](const QString &validator, qint64 total_length) {
-                Row &identified = rows_[row_of(id)];
-                identified.job.validator = validator;
-                identified.job.total_length = total_length;
-                identified.expected = total_length;
-                return save(identified.job);
-            });
+        active.transfer =
+            std::make_unique<Transfer>(row.job, active.written, options_.deadlines,
+                                       [this, id](const QString &validator, qint64 total_length) {
+                                           Row &identified = rows_[row_of(id)];
+                                           identified.job.validator = validator;
+                                           identified.job.total_length = total_length;
+                                           identified.expected = total_length;
+                                           return save(identified.job);
+                                       });
         active.sampled = active.transfer->received();
         active.furthest = std::max(active.furthest, active.transfer->received());
         row.received = active.transfer->received();
@@ -256,11 +256,12 @@ void Worker::finished(const QString &id, const TransferEnd &end)
         active.furthest = row.received;
     } else if (outcome.cut_short && outcome.kind != Transfer::Outcome::Kind::Complete
                && ++active.short_answers >= options_.short_answer_tries) {
-        outcome = {Transfer::Outcome::Kind::Failed,
-                   QStringLiteral("服务器说视频有 %1 字节，却一连 %2 次都没有发完（服务器可能出了问题）；"
-                                  "已下载的部分已保留，可稍后重试")
-                       .arg(row.job.total_length)
-                       .arg(active.short_answers)};
+        outcome = {
+            Transfer::Outcome::Kind::Failed,
+            QStringLiteral("服务器说视频有 %1 字节，却一连 %2 次都没有发完（服务器可能出了问题）；"
+                           "已下载的部分已保留，可稍后重试")
+                .arg(row.job.total_length)
+                .arg(active.short_answers)};
     }
     active.transfer.reset();
     row.speed = 0;

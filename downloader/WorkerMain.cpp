@@ -28,7 +28,8 @@ Worker::Options worker_options()
     Worker::Options options;
     options.halt_after_rename =
         qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME") == 1;
-    if (const int stall = qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_STALL_SECONDS"); stall > 0)
+    if (const int stall = qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_STALL_SECONDS");
+        stall > 0)
         options.deadlines.stall_time = std::chrono::seconds(stall);
     const QString pauses = qEnvironmentVariable("QUORLEN_DOWNLOADER_RETRY_PAUSES_MS");
     if (pauses.isEmpty())

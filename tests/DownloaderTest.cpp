@@ -17,9 +17,10 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QThread>
+#include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -644,6 +645,7 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
         QStringList ranges_after_cut;
         // The server's ETag stays the same although the bytes change.
         bool same_etag = false;
+        VideoFile::Framing framing = VideoFile::Framing::Length;
     };
     const Case cases[] = {
         {"same length, ETag", Validator::ETag, 300 * 1024, true, {resume}},
@@ -668,10 +670,23 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
          false,
          {resume, ""}},
         // A weak ETag may stay while the bytes change: the date tells the versions apart.
-        {"same length, weak ETag and Last-Modified", Validator::WeakETag, 300 * 1024, true, {resume}},
+        {"same length, weak ETag and Last-Modified",
+         Validator::WeakETag,
+         300 * 1024,
+         true,
+         {resume}},
         // The tag says the same file, the length says otherwise.
         {"longer, the same ETag", Validator::ETag, 400 * 1024, true, {resume, ""}, true},
         {"shorter, the same ETag", Validator::ETag, 200 * 1024, true, {resume, ""}, true},
+        // Without a length, a 416 to the resume says only how long the new file is: shorter
+        // than what was kept, so none of it is that file.
+        {"no length, shorter than what was kept, no validator",
+         Validator::None,
+         50 * 1024,
+         true,
+         {resume, "", QStringLiteral("bytes=%1-").arg(50 * 1024)},
+         false,
+         VideoFile::Framing::Closed},
     };
     QVector<VideoFile> replaced;
     QVector<VideoFile> olds;
@@ -684,6 +699,7 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
         old.drop_at = kept;
         if (c.same_etag)
             old.fixed_etag = R"("same")";
+        old.framing = c.framing;
         VideoFile changed = old;
         changed.bytes = random_bytes(c.new_size, seed + 100);
         changed.drop_at.reset();
@@ -935,8 +951,8 @@ TEST_F(DownloaderTest, AServerThatTakesTheRequestAndSaysNothingHoldsUpOnlyItsOwn
 
 TEST_F(DownloaderTest, ATrickleIsCutAtItsDeadlineAndFreesItsTransferForTheNextVideo)
 {
-    // One byte a second on both transfers, and a third video waiting behind them.
-    const VideoFile trickle = slow_video_file(random_bytes(5000, 73), 1000ms, 1);
+    // Twenty bytes a second on both transfers, and a third video waiting behind them.
+    const VideoFile trickle = slow_video_file(random_bytes(5000, 73), 100ms, 2);
     const QStringList slow_names = {QStringLiteral("慢1.mp4"), QStringLiteral("慢2.mp4")};
     const QStringList slow_urls = {video("slow-1.mp4", trickle), video("slow-2.mp4", trickle)};
     add_job(slow_urls[0], slow_names[0]);
@@ -976,9 +992,10 @@ TEST_F(DownloaderTest, ALengthThatIsNeverSentIsTriedABoundedNumberOfTimes)
     const std::vector<DownloadJob> queued = jobs_in_order();
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
-    EXPECT_EQ(queued[0].reason,
-              QStringLiteral("服务器说视频有 61000 字节，却一连 5 次都没有发完（服务器可能出了问题）；"
-                             "已下载的部分已保留，可稍后重试"));
+    EXPECT_EQ(
+        queued[0].reason,
+        QStringLiteral("服务器说视频有 61000 字节，却一连 5 次都没有发完（服务器可能出了问题）；"
+                       "已下载的部分已保留，可稍后重试"));
     // The first answer, and five that brought nothing more.
     EXPECT_EQ(requests_for(url).size(), 6);
     EXPECT_EQ(file_bytes(queued[0].partial_path()), lying.bytes);
@@ -1100,8 +1117,8 @@ TEST_F(DownloaderTest, APartialFileChangedByAnotherProgramMakesTheVideoStartOver
         const DownloadJob job = add_job(video(QStringLiteral("%1.mp4").arg(index), file), name);
         QProcess worker;
         start_worker(worker);
-        ASSERT_TRUE(eventually(
-            [&job] { return QFile(job.partial_path()).size() > qint64{128} * 1024; }));
+        ASSERT_TRUE(
+            eventually([&job] { return QFile(job.partial_path()).size() > qint64{128} * 1024; }));
         c.change(job.partial_path());
         ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
 
@@ -1150,7 +1167,8 @@ TEST_F(DownloaderTest, AddressesThatLeadNowhereFailWithReasonsInChinese)
     };
     const Case cases[] = {
         {"a redirect loop", CannedAnswer::redirect("/media/loop.mp4"),
-         QStringLiteral("视频地址转来转去，始终没有到达视频（服务器设置有误），请告诉学校的网站管理员")},
+         QStringLiteral(
+             "视频地址转来转去，始终没有到达视频（服务器设置有误），请告诉学校的网站管理员")},
         {"a redirect to a file", CannedAnswer::redirect("file:///etc/passwd"),
          QStringLiteral("视频地址被转到了下载器不能打开的地址（不是 http 或 https），"
                         "请告诉学校的网站管理员")},
@@ -1173,4 +1191,53 @@ TEST_F(DownloaderTest, AddressesThatLeadNowhereFailWithReasonsInChinese)
         EXPECT_EQ(queued[i].reason, cases[i].reason);
     }
     EXPECT_TRUE(saved_files().isEmpty());
+}
+
+TEST_F(DownloaderTest, APartialFileReplacedBetweenTwoTriesIsNotResumed)
+{
+    VideoFile file = video_file(random_bytes(300 * 1024, 95));
+    file.drop_at = 100 * 1024;
+    const QString url = video("1.mp4", file);
+    const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    // Long enough a pause after the drop for another program to step in.
+    retry_pauses("2000");
+    QProcess worker;
+    start_worker(worker);
+    ASSERT_TRUE(eventually([&] {
+        return requests_for(url).size() == 1
+            && QFile(job.partial_path()).size() == qint64{100} * 1024;
+    }));
+    ASSERT_TRUE(QFile::remove(job.partial_path()));
+    QFile other(job.partial_path());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(5000, 'x'));
+    other.close();
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+
+    EXPECT_EQ(jobs_in_order().at(0).state, DownloadJob::State::Done);
+    EXPECT_TRUE(file_bytes(folder + QStringLiteral("/第1课.mp4")) == file.bytes);
+    EXPECT_EQ(range_requests(url), QStringList({QString(), QString()}));
+}
+
+TEST_F(DownloaderTest, APartialFileShortenedJustBeforeItsRenameIsNotTakenAsTheVideo)
+{
+    // Without a length the file is proven whole by a range past its end; while that range is
+    // asked for, another program shortens the partial file.
+    VideoFile file = video_file(random_bytes(200 * 1024, 96));
+    file.framing = VideoFile::Framing::Closed;
+    const QString url = video("1.mp4", file);
+    const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    site->on_request("/media/1.mp4", [asked, path = job.partial_path()] {
+        if (++*asked == 2)
+            QFile::resize(path, 1000);
+    });
+    retry_pauses("50");
+
+    run_worker();
+
+    EXPECT_EQ(jobs_in_order().at(0).state, DownloadJob::State::Done);
+    EXPECT_TRUE(file_bytes(folder + QStringLiteral("/第1课.mp4")) == file.bytes);
+    const QString past_end = QStringLiteral("bytes=%1-").arg(200 * 1024);
+    EXPECT_EQ(range_requests(url), QStringList({QString(), past_end, QString(), past_end}));
 }
