@@ -231,14 +231,16 @@ size_t Transfer::on_body(char *data, size_t size, size_t count, void *self)
     if (transfer->verdict_)
         return 0;
     const qint64 length = static_cast<qint64>(size) * static_cast<qint64>(count);
-    // Another program may shorten, replace or remove the file while it is written: bytes
-    // written on at the old offset would leave a hole the size of what was there.
-    if (!transfer->partial_intact()) {
+    // Another program may shorten the file while it is written: bytes written on at the old
+    // offset would leave a hole the size of what was there, and make the file as long as the
+    // video again. Each piece goes only where the file ends, which is where it belongs. (A file
+    // removed or replaced by name leaves this handle alone; the check before the rename sees
+    // it.)
+    if (transfer->partial_.size() != transfer->received()) {
         transfer->start_over(changed_under_reason());
         return 0;
     }
-    if (!transfer->partial_.seek(transfer->received())
-        || transfer->partial_.write(data, length) != length) {
+    if (transfer->partial_.write(data, length) != length) {
         transfer->write_failed_ = true;
         return 0;
     }
