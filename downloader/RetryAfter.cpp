@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-std::optional<std::chrono::milliseconds> retry_after(const QByteArray &field, qint64 now,
-                                                     std::chrono::milliseconds cap)
+std::optional<std::chrono::milliseconds>
+retry_after(const QByteArray &field, std::optional<qint64> now, std::chrono::milliseconds cap)
 {
     const QByteArray value = field.trimmed();
     if (value.isEmpty())
@@ -23,9 +23,9 @@ std::optional<std::chrono::milliseconds> retry_after(const QByteArray &field, qi
     } else {
         // Curl's own reader of HTTP dates, all three of their forms.
         const time_t when = curl_getdate(value.constData(), nullptr);
-        if (when == -1)
+        if (when == -1 || !now)
             return std::nullopt;
-        seconds = std::max<qint64>(0, static_cast<qint64>(when) - now);
+        seconds = std::max<qint64>(0, static_cast<qint64>(when) - *now);
     }
     // Compared in seconds: a huge count would overflow in milliseconds.
     if (seconds >= std::chrono::duration_cast<std::chrono::seconds>(cap).count())

@@ -6,7 +6,6 @@
 #include "NetworkFailureText.h"
 #include "RetryAfter.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -273,14 +272,14 @@ void Transfer::judge_answer()
         const bool passing = worth_another_try(status);
         verdict_ = Outcome{passing ? Kind::TryAgain : Kind::Failed, refusal_text(status, passing)};
         if (passing) {
-            // The wait is told against the server's own clock when it gives it.
+            // A date is told against the server's own clock (its Date field), which a
+            // computer's wrong clock cannot turn into hours; without one, only a number of
+            // seconds is understood.
             const time_t server_now =
                 date_.isEmpty() ? -1 : curl_getdate(date_.constData(), nullptr);
-            verdict_->retry_after =
-                retry_after(retry_after_,
-                            server_now != -1 ? static_cast<qint64>(server_now)
-                                             : QDateTime::currentSecsSinceEpoch(),
-                            longest_retry_after);
+            verdict_->retry_after = retry_after(
+                retry_after_, server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
+                longest_retry_after);
         }
         return;
     }

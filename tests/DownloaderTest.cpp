@@ -1011,12 +1011,15 @@ TEST_F(DownloaderTest, AServerThatIsBusyIsAskedAgainWhenItSays)
     struct Case {
         const char *name;
         QByteArray retry_after;
+        bool as_date;
         // The least time between two tries.
         std::chrono::milliseconds waited;
     };
     const Case cases[] = {
-        {"503 with Retry-After in seconds", "1", 1000ms},
-        {"503 without Retry-After", "", 50ms},
+        {"503 with Retry-After in seconds", "1", false, 1000ms},
+        // Two seconds on, in whole seconds: at least one.
+        {"503 with Retry-After as a date", "2", true, 1000ms},
+        {"503 without Retry-After", "", false, 50ms},
     };
     QStringList urls;
     QVector<QByteArray> contents;
@@ -1024,6 +1027,7 @@ TEST_F(DownloaderTest, AServerThatIsBusyIsAskedAgainWhenItSays)
         VideoFile busy = video_file(random_bytes(30000, static_cast<quint32>(80 + urls.size())));
         busy.busy_times = 2;
         busy.retry_after = c.retry_after;
+        busy.retry_after_as_date = c.as_date;
         contents.append(busy.bytes);
         urls.append(video(QStringLiteral("busy-%1.mp4").arg(urls.size()), busy));
         add_job(urls.back(), QStringLiteral("第%1课.mp4").arg(urls.size()));

@@ -43,4 +43,8 @@ TEST(RetryAfterTest, SecondsAndDatesAreReadAndCapped)
     };
     for (const Case &c : cases)
         EXPECT_EQ(text(retry_after(c.field, now, 300s)), text(c.wait)) << c.field;
+    // A date needs the server's own time to be told against; seconds do not.
+    EXPECT_EQ(text(retry_after("Tue, 14 Nov 2023 22:13:50 GMT", std::nullopt, 300s)),
+              text(std::nullopt));
+    EXPECT_EQ(text(retry_after("20", std::nullopt, 300s)), text(20s));
 }

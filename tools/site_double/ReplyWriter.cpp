@@ -5,6 +5,9 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
+#include <QLocale>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -28,6 +31,13 @@ void send_body(httplib::Response &response, const QByteArray &body, const QByteA
                                   });
 }
 
+std::string http_date(const QDateTime &time)
+{
+    return QLocale::c()
+        .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toStdString();
+}
+
 } // namespace
 
 void write_answer(httplib::Response &response, const CannedAnswer &answer)
@@ -46,8 +56,14 @@ void write_video(httplib::Response &response, const VideoFile &video,
 {
     if (busy_now) {
         response.status = 503;
-        if (!video.retry_after.isEmpty())
+        if (video.retry_after_as_date) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            response.set_header("Date", http_date(now));
+            response.set_header("Retry-After",
+                                http_date(now.addSecs(video.retry_after.toLongLong())));
+        } else if (!video.retry_after.isEmpty()) {
             response.set_header("Retry-After", video.retry_after.toStdString());
+        }
         return send_body(response, "<html><body>busy</body></html>", "text/html; charset=utf-8");
     }
     if (video.gzip_encoded) {

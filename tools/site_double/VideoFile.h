@@ -49,9 +49,12 @@ struct VideoFile {
     // The length stated (Content-Length, Content-Range) is this much more than the bytes,
     // and every answer ends with the connection after the last byte there is.
     qint64 stated_extra = 0;
-    // The first busy_times answers are 503, with retry_after as Retry-After unless empty.
+    // The first busy_times answers are 503, with retry_after as Retry-After unless empty;
+    // with retry_after_as_date, the field is the date that many seconds on, beside a Date
+    // field of the time of the answer.
     int busy_times = 0;
     QByteArray retry_after;
+    bool retry_after_as_date = false;
     // Every answer is the whole file with 200, gzip-compressed under "Content-Encoding: gzip",
     // whatever the client accepts.
     bool gzip_encoded = false;
