@@ -2,6 +2,9 @@
 
 #include "CertificateFolder.h"
 #include "CrashSafeFile.h"
+#include "Mp4Boxes.h"
+#include "NetworkFailureText.h"
+#include "RetryAfter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +17,10 @@ namespace {
 
 // Curl's own buffer: large pieces mean few calls per megabyte on a fast line.
 constexpr long receive_buffer_bytes = 256L * 1024;
+
+// The longest a server may make a download wait: a mistaken Retry-After must not hold it for
+// hours.
+constexpr std::chrono::minutes longest_retry_after{5};
 
 // A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a
 // 416, "bytes */1000" (no range).
@@ -65,18 +72,9 @@ QString mismatch_reason()
     return QStringLiteral("服务器给的片段对不上");
 }
 
-QString status_reason(long status)
+QString changed_under_reason()
 {
-    switch (status) {
-    case 404:
-    case 410:
-        return QStringLiteral("服务器上没有这个视频（HTTP %1）").arg(status);
-    case 401:
-    case 403:
-        return QStringLiteral("服务器不允许下载这个视频（HTTP %1）").arg(status);
-    default:
-        return QStringLiteral("服务器拒绝了下载（HTTP %1）").arg(status);
-    }
+    return QStringLiteral("下载中的临时文件被别的程序改动了，从头下载");
 }
 
 bool worth_another_try(long status)
@@ -105,7 +103,8 @@ bool network_failure(CURLcode result)
 
 } // namespace
 
-Transfer::Transfer(const DownloadJob &job, Identified identified)
+Transfer::Transfer(const DownloadJob &job, std::optional<qint64> written,
+                   const Deadlines &deadlines, Identified identified)
     : easy_(nullptr, curl_easy_cleanup), identified_(std::move(identified)),
       url_(QUrl(job.url).toEncoded()), headers_(nullptr, curl_slist_free_all),
       partial_(job.partial_path()), kept_validator_(job.validator), kept_total_(job.total_length)
@@ -127,7 +126,8 @@ Transfer::Transfer(const DownloadJob &job, Identified identified)
     // a range is kept only with a validator.
     const bool resumable =
         kept_total_ < 0 || (!kept_validator_.isEmpty() && offset_ <= kept_total_);
-    if (offset_ > 0 && !resumable) {
+    const bool as_written = !written || *written == offset_;
+    if (offset_ > 0 && (!resumable || !as_written)) {
         if (!partial_.resize(0))
             throw std::runtime_error(QStringLiteral("无法在文件夹 %1 里写入文件：%2")
                                          .arg(job.folder, partial_.errorString())
@@ -145,29 +145,47 @@ Transfer::Transfer(const DownloadJob &job, Identified identified)
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
-    // A server that sends nothing for half a minute has lost the connection.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(deadlines.connect_time.count()));
+    // A server that holds a transfer without getting anywhere (silent after the request, or a
+    // trickle) costs only this try, not a transfer slot for as long as it likes.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, deadlines.slowest_bytes_per_second);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(deadlines.stall_time.count()));
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::on_connected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curl_detail_);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     use_certificate_folder(easy);
+    // The file's own bytes, not a compressed form of them: ranges and lengths count those.
+    headers_.reset(curl_slist_append(nullptr, "Accept-Encoding: identity"));
     // A plain range rather than curl's resume, which gives up on a server that answers with
     // the whole file; this one takes the whole file and starts over.
     if (offset_ > 0) {
         range_ = QByteArray::number(offset_) + '-';
         curl_easy_setopt(easy, CURLOPT_RANGE, range_.constData());
-        if (!kept_validator_.isEmpty()) {
-            if_range_ = "If-Range: " + kept_validator_.toLatin1();
-            headers_.reset(curl_slist_append(nullptr, if_range_.constData()));
-            curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
-        }
+        if (!kept_validator_.isEmpty())
+            headers_.reset(curl_slist_append(
+                headers_.release(), ("If-Range: " + kept_validator_.toLatin1()).constData()));
     }
+    if (!headers_)
+        throw std::runtime_error("网络功能无法启动");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+}
+
+int Transfer::on_connected(void *self, char *, char *, int, int)
+{
+    static_cast<Transfer *>(self)->connected_ = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+bool Transfer::partial_intact() const
+{
+    const QFileInfo named(partial_.fileName());
+    return partial_.size() == received() && named.exists() && named.size() == received();
 }
 
 size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
@@ -182,6 +200,9 @@ size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
         transfer->content_range_.clear();
         transfer->etag_.clear();
         transfer->last_modified_.clear();
+        transfer->content_encoding_.clear();
+        transfer->retry_after_.clear();
+        transfer->date_.clear();
         transfer->chunked_ = false;
     } else if (lower.startsWith("content-range:")) {
         transfer->content_range_ = value(14);
@@ -189,6 +210,12 @@ size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
         transfer->etag_ = value(5);
     } else if (lower.startsWith("last-modified:")) {
         transfer->last_modified_ = value(14);
+    } else if (lower.startsWith("content-encoding:")) {
+        transfer->content_encoding_ = value(17).toLower();
+    } else if (lower.startsWith("retry-after:")) {
+        transfer->retry_after_ = value(12);
+    } else if (lower.startsWith("date:")) {
+        transfer->date_ = value(5);
     } else if (lower.startsWith("transfer-encoding:")) {
         transfer->chunked_ = lower.contains("chunked");
     }
@@ -203,6 +230,15 @@ size_t Transfer::on_body(char *data, size_t size, size_t count, void *self)
     if (transfer->verdict_)
         return 0;
     const qint64 length = static_cast<qint64>(size) * static_cast<qint64>(count);
+    // Another program may shorten the file while it is written: bytes written on at the old
+    // offset would leave a hole the size of what was there, and make the file as long as the
+    // video again. Each piece goes only where the file ends, which is where it belongs. (A file
+    // removed or replaced by name leaves this handle alone; the check before the rename sees
+    // it.)
+    if (transfer->partial_.size() != transfer->received()) {
+        transfer->start_over(changed_under_reason());
+        return 0;
+    }
     if (transfer->partial_.write(data, length) != length) {
         transfer->write_failed_ = true;
         return 0;
@@ -233,8 +269,25 @@ void Transfer::judge_answer()
         return;
     }
     if (status != 200 && status != 206) {
-        verdict_ = Outcome{worth_another_try(status) ? Kind::TryAgain : Kind::Failed,
-                           status_reason(status)};
+        const bool passing = worth_another_try(status);
+        verdict_ = Outcome{passing ? Kind::TryAgain : Kind::Failed, refusal_text(status, passing)};
+        if (passing) {
+            // A date is told against the server's own clock (its Date field), which a
+            // computer's wrong clock cannot turn into hours; without one, only a number of
+            // seconds is understood.
+            const time_t server_now =
+                date_.isEmpty() ? -1 : curl_getdate(date_.constData(), nullptr);
+            verdict_->retry_after = retry_after(
+                retry_after_, server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
+                longest_retry_after);
+        }
+        return;
+    }
+    if (!content_encoding_.isEmpty() && content_encoding_ != "identity") {
+        verdict_ = Outcome{Kind::Failed,
+                           QStringLiteral("服务器把视频压缩（%1）后才发来，这样的视频不能保存；"
+                                          "请告诉学校的网站管理员")
+                               .arg(QString::fromLatin1(content_encoding_))};
         return;
     }
     const char *type = nullptr;
@@ -330,6 +383,17 @@ Transfer::Outcome Transfer::finish(const TransferEnd &end)
     const bool flushed = partial_.flush();
     const QString write_error = partial_.errorString();
     Outcome outcome = judge_end(end, partial_.size());
+    server_unreachable_ = !got_answer_ && !(connected_ && end.result == CURLE_OPERATION_TIMEDOUT);
+    if (outcome.kind == Kind::Complete && !write_failed_ && flushed) {
+        if (!partial_intact()) {
+            start_over(changed_under_reason());
+            outcome = *verdict_;
+        } else if (mp4_shape(partial_) == Mp4Shape::Broken) {
+            outcome = {
+                Kind::Failed,
+                QStringLiteral("视频文件不完整（服务器上的文件可能已损坏），已保留，可重试")};
+        }
+    }
     if (write_failed_ || !flushed || (outcome.kind == Kind::Complete && !sync_to_disk(partial_)))
         outcome = {Kind::Failed,
                    QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
@@ -346,31 +410,36 @@ Transfer::Outcome Transfer::judge_end(const TransferEnd &end, qint64 size)
     // The network functions themselves failed (short of memory, most likely): another try
     // goes on from the partial file.
     if (end.multi_failure)
-        return {Kind::TryAgain,
-                QStringLiteral("网络功能出错：%1")
-                    .arg(QString::fromUtf8(curl_multi_strerror(*end.multi_failure)))};
+        return {Kind::TryAgain, QStringLiteral("下载器的网络功能出错（电脑的内存可能不够了）")};
     const CURLcode result = end.result;
     // An answer without a body is judged once it is all in.
     if (!answer_judged_ && result == CURLE_OK)
         judge_answer();
     if (verdict_)
         return *verdict_;
-    const QString detail = curl_detail_[0] != '\0' ? QString::fromLocal8Bit(curl_detail_)
-                                                   : QString::fromUtf8(curl_easy_strerror(result));
-    if (network_failure(result))
-        return {Kind::TryAgain, QStringLiteral("网络中断：%1").arg(detail)};
+    if (network_failure(result)) {
+        // The video's answer had begun, whether or not a byte of its body came.
+        long status = 0;
+        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+        Outcome cut{Kind::TryAgain, network_failure_text(result)};
+        cut.cut_short = status == 200 || status == 206;
+        return cut;
+    }
     if (result != CURLE_OK)
-        return {Kind::Failed, detail};
+        return {Kind::Failed, network_failure_text(result)};
 
     const Kind go_on = made_progress() ? Kind::Continue : Kind::TryAgain;
     if (total_ >= 0) {
         if (size == total_)
             return {Kind::Complete, {}};
-        if (size < total_)
-            return {go_on,
-                    QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节")
-                        .arg(size)
-                        .arg(total_)};
+        if (size < total_) {
+            Outcome cut{go_on,
+                        QStringLiteral("文件不完整：收到 %1 字节，服务器说有 %2 字节")
+                            .arg(size)
+                            .arg(total_)};
+            cut.cut_short = true;
+            return cut;
+        }
         start_over(QStringLiteral("服务器发来的比它说的多，从头下载"));
         return *verdict_;
     }

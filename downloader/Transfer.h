@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,9 +21,19 @@
 // file exactly; anything else starts the partial file over. A file is complete only when it
 // holds the whole length the server stated, or, without a length, when the transfer ended as
 // the protocol ends it (chunked encoding's last chunk) or a range past its end confirms that
-// there is nothing more.
+// there is nothing more; and a file that starts as an MP4 only when its boxes add up to it.
+// The partial file holds exactly what the tries wrote: one changed under them by another
+// program starts over.
 class Transfer {
 public:
+    // How long a transfer may go without getting anywhere before it is cut and tried again.
+    struct Deadlines {
+        // Slower than this for stall_time, a silent answer included, counts as stuck.
+        long slowest_bytes_per_second = 300;
+        std::chrono::seconds stall_time{60};
+        std::chrono::seconds connect_time{15};
+    };
+
     struct Outcome {
         enum class Kind {
             // The partial file holds the whole file.
@@ -36,8 +47,14 @@ public:
             // Another try would fail the same way; reason says why.
             Failed,
         };
+        Outcome(Kind kind, QString reason) : kind(kind), reason(std::move(reason)) {}
+
         Kind kind;
         QString reason;
+        // The wait the server asked for before the next try.
+        std::optional<std::chrono::milliseconds> retry_after;
+        // The video's answer ended before the length it stated, or broke off.
+        bool cut_short = false;
     };
 
     // Called when an answer says what file it is, before a byte of it is kept, with the
@@ -47,9 +64,11 @@ public:
     using Identified = std::function<QString(const QString &validator, qint64 total_length)>;
 
     // Opens (or creates) the job's partial file and prepares the request, to be run on a
-    // CurlMulti (which has set libcurl up). Throws std::runtime_error with a message for the
-    // user when the file cannot be written.
-    Transfer(const DownloadJob &job, Identified identified);
+    // CurlMulti (which has set libcurl up). written is what the last try left in the partial
+    // file, when known: a file of another size was changed by someone else and starts over.
+    // Throws std::runtime_error with a message for the user when the file cannot be written.
+    Transfer(const DownloadJob &job, std::optional<qint64> written, const Deadlines &deadlines,
+             Identified identified);
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
 
@@ -63,6 +82,10 @@ public:
     bool made_progress() const { return received() > opened_with_; }
     // The server answered this try (with any status): it could be reached.
     bool got_answer() const { return got_answer_; }
+    // After finish: the try never got through to the server (no connection, or one closed
+    // without a byte), as in an outage; a server that took the request and then said nothing
+    // within the deadline is reachable, and only this address is stuck.
+    bool server_unreachable() const { return server_unreachable_; }
 
     // Judges the try by how curl ended it, syncs a complete file to the disk and closes the
     // partial file.
@@ -71,6 +94,9 @@ public:
 private:
     static size_t on_header(char *data, size_t size, size_t count, void *self);
     static size_t on_body(char *data, size_t size, size_t count, void *self);
+    static int on_connected(void *self, char *, char *, int, int);
+    // The partial file, by its handle and by its name, holds what the tries wrote.
+    bool partial_intact() const;
     // Decides, once the answer's headers are in, whether its body is kept and from where; a
     // verdict stops the transfer.
     void judge_answer();
@@ -84,7 +110,6 @@ private:
     Identified identified_;
     QByteArray url_;
     QByteArray range_;
-    QByteArray if_range_;
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers_;
     QFile partial_;
     // What the job kept of the file.
@@ -95,16 +120,20 @@ private:
     qint64 written_ = 0;
     qint64 total_ = -1;
     bool got_answer_ = false;
+    bool connected_ = false;
+    bool server_unreachable_ = false;
 
     // The answer's own header fields; each answer of a redirect chain starts them afresh.
     QByteArray content_range_;
     QByteArray etag_;
     QByteArray last_modified_;
+    QByteArray content_encoding_;
+    QByteArray retry_after_;
+    QByteArray date_;
     bool chunked_ = false;
 
     bool answer_judged_ = false;
     // The answer settled the try before its body: how it ends.
     std::optional<Outcome> verdict_;
     bool write_failed_ = false;
-    char curl_detail_[CURL_ERROR_SIZE] = {};
 };

@@ -2,7 +2,6 @@
 
 #include "DurationText.h"
 #include "FreeName.h"
-#include "Transfer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -283,14 +282,15 @@ void Worker::begin(const QString &id)
     row.job.state = DownloadJob::State::Running;
     store(row);
     try {
-        active.transfer = std::make_unique<Transfer>(
-            row.job, [this, id](const QString &validator, qint64 total_length) {
-                Row &identified = rows_[row_of(id)];
-                identified.job.validator = validator;
-                identified.job.total_length = total_length;
-                identified.expected = total_length;
-                return save(identified.job);
-            });
+        active.transfer =
+            std::make_unique<Transfer>(row.job, active.written, options_.deadlines,
+                                       [this, id](const QString &validator, qint64 total_length) {
+                                           Row &identified = rows_[row_of(id)];
+                                           identified.job.validator = validator;
+                                           identified.job.total_length = total_length;
+                                           identified.expected = total_length;
+                                           return save(identified.job);
+                                       });
         active.sampled = active.transfer->received();
         active.furthest = std::max(active.furthest, active.transfer->received());
         row.received = active.transfer->received();
@@ -308,20 +308,31 @@ void Worker::finished(const QString &id, const TransferEnd &end)
     const int index = row_of(id);
     Row &row = rows_[index];
     Active &active = active_[id];
-    const Transfer::Outcome outcome = active.transfer->finish(end);
+    Transfer::Outcome outcome = active.transfer->finish(end);
     const bool server_answered = active.transfer->got_answer();
+    const bool server_unreachable = active.transfer->server_unreachable();
     row.received = active.transfer->received();
     row.expected = active.transfer->expected();
+    active.written = row.received;
     // A server that makes the file start over again and again gets no further, and uses up
     // the tries.
     if (row.received > active.furthest) {
         active.failed_tries = 0;
+        active.short_answers = 0;
         active.furthest = row.received;
+    } else if (outcome.cut_short && outcome.kind != Transfer::Outcome::Kind::Complete
+               && ++active.short_answers >= options_.short_answer_tries) {
+        outcome = {
+            Transfer::Outcome::Kind::Failed,
+            QStringLiteral("服务器说视频有 %1 字节，却一连 %2 次都没有发完（服务器可能出了问题）；"
+                           "已下载的部分已保留，可稍后重试")
+                .arg(row.job.total_length)
+                .arg(active.short_answers)};
     }
     active.transfer.reset();
     row.speed = 0;
     if (server_answered)
-        set_reachable(server_of(row.job.url));
+        set_reachable(row.server);
 
     switch (outcome.kind) {
     case Transfer::Outcome::Kind::Complete:
@@ -333,7 +344,7 @@ void Worker::finished(const QString &id, const TransferEnd &end)
         row.job.state = DownloadJob::State::Waiting;
         break;
     case Transfer::Outcome::Kind::TryAgain:
-        try_again(row, active, outcome.reason, server_answered);
+        try_again(row, active, outcome, server_unreachable);
         break;
     case Transfer::Outcome::Kind::Failed:
         active_.erase(id);
@@ -348,11 +359,12 @@ void Worker::finished(const QString &id, const TransferEnd &end)
     schedule();
 }
 
-void Worker::try_again(Row &row, Active &active, const QString &reason, bool server_answered)
+void Worker::try_again(Row &row, Active &active, const Transfer::Outcome &outcome,
+                       bool server_unreachable)
 {
     const QString id = row.job.id;
-    const QString server = server_of(row.job.url);
-    if (!server_answered) {
+    const QString &server = row.server;
+    if (server_unreachable) {
         const auto probe = probes_.find(server);
         if (probe != probes_.end() && probe->second != id) {
             // Another job probes the server: this one waits its turn, without tries of its
@@ -369,10 +381,11 @@ void Worker::try_again(Row &row, Active &active, const QString &reason, bool ser
         }
     }
     const auto &pauses = options_.retry_pauses;
-    const std::chrono::milliseconds pause =
-        pauses[std::min(static_cast<size_t>(active.failed_tries), pauses.size() - 1)];
+    // The server's own word on when to ask again goes before the schedule.
+    const std::chrono::milliseconds pause = outcome.retry_after.value_or(
+        pauses[std::min(static_cast<size_t>(active.failed_tries), pauses.size() - 1)]);
     ++active.failed_tries;
-    row.retry_note = QStringLiteral("%1，%2后重试").arg(reason, duration_text(pause));
+    row.retry_note = QStringLiteral("%1，%2后重试").arg(outcome.reason, duration_text(pause));
     QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, id] {
         const auto waiting = active_.find(id);
         if (waiting == active_.end() || waiting->second.transfer)
@@ -391,12 +404,16 @@ void Worker::set_reachable(const QString &server)
 {
     if (probes_.erase(server) == 0)
         return;
-    for (int index = 0; index < rows_.size(); ++index) {
-        Row &row = rows_[index];
-        if (row.job.state == DownloadJob::State::Waiting && !row.retry_note.isEmpty()
-            && server_of(row.job.url) == server) {
-            row.retry_note.clear();
-            emit row_changed(index);
+    const auto waiting = index_.waiting().find(server);
+    if (waiting != index_.waiting().end()) {
+        // A copy: each row's change reaches the index, which may rearrange the set.
+        const std::set<int> rows = waiting->second;
+        for (const int index : rows) {
+            Row &row = rows_[index];
+            if (!row.retry_note.isEmpty()) {
+                row.retry_note.clear();
+                emit row_changed(index);
+            }
         }
     }
     emit outlook_changed();

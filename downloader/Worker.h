@@ -4,6 +4,7 @@
 #include "DownloadJob.h"
 #include "JobQueue.h"
 #include "RowIndex.h"
+#include "Transfer.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
@@ -19,15 +20,14 @@
 #include <set>
 #include <vector>
 
-class Transfer;
-
 // Works through the queue in order, a few transfers at a time, and keeps each job's file in
 // the queue up to date, so that whatever stops the worker, the next one goes on from there.
 //
 // A network failure never fails a job: it is tried again after a pause that grows with each
 // failure in a row. While a server cannot be reached at all, one job (the probe) tries it on
 // that schedule and the other jobs for it wait; the first answer from the server, to any job,
-// lets them all go on.
+// lets them all go on. A server that takes a job's request and then stays silent holds up
+// only that job: it is cut at its deadline and tried again on its own.
 class Worker : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +47,10 @@ public:
         // soon enough for the window to list it, and seldom enough that the worker's own
         // stores of its jobs cost no reading of the folder each.
         std::chrono::milliseconds busy_rescan{std::chrono::seconds(1)};
+        Transfer::Deadlines deadlines;
+        // A server whose answers end short of the length they state, again and again without
+        // a byte more, fails the job after this many such tries in a row.
+        int short_answer_tries = 5;
         // How long no new job may come before the downloads count as all done: Quorlen hands
         // its courses over one by one, with a page or two to read between two of them.
         std::chrono::milliseconds settle_time{std::chrono::seconds(5)};
@@ -111,6 +115,10 @@ private:
         // The most the partial file has held: only bytes past it count as progress.
         qint64 furthest = 0;
         qint64 sampled = 0;
+        // What the last try left in the partial file.
+        std::optional<qint64> written;
+        // Tries in a row whose answer ended short of its length without a byte more.
+        int short_answers = 0;
     };
 
     void scan();
@@ -133,7 +141,8 @@ private:
     int transfers_running() const;
     void begin(const QString &id);
     void finished(const QString &id, const TransferEnd &end);
-    void try_again(Row &row, Active &active, const QString &reason, bool server_answered);
+    void try_again(Row &row, Active &active, const Transfer::Outcome &outcome,
+                   bool server_unreachable);
     void complete(Row &row);
     void fail(Row &row, const QString &reason);
     void store(const Row &row);

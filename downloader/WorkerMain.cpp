@@ -5,6 +5,7 @@
 // Environment: QUORLEN_DOWNLOADER_HOME, the queue's folder; QUORLEN_DOWNLOADER_RETRY_PAUSES_MS,
 // the pauses before the tries after network failures in a row, in milliseconds separated by
 // commas (such as "200,400,800"; the last repeats), so that the tests need not wait minutes;
+// QUORLEN_DOWNLOADER_STALL_SECONDS, how long a transfer may get nowhere before it is cut;
 // QUORLEN_DOWNLOADER_HALT_AFTER_RENAME=1 ends the worker right after the first finished file
 // has its name (the tests' crash).
 #include "DownloaderWindow.h"
@@ -27,6 +28,9 @@ Worker::Options worker_options()
     Worker::Options options;
     options.halt_after_rename =
         qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_HALT_AFTER_RENAME") == 1;
+    if (const int stall = qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_STALL_SECONDS");
+        stall > 0)
+        options.deadlines.stall_time = std::chrono::seconds(stall);
     const QString pauses = qEnvironmentVariable("QUORLEN_DOWNLOADER_RETRY_PAUSES_MS");
     if (pauses.isEmpty())
         return options;

@@ -18,8 +18,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #ifdef Q_OS_UNIX
@@ -103,6 +106,13 @@ protected:
     void retry_pauses(const QString &milliseconds)
     {
         environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_RETRY_PAUSES_MS"), milliseconds);
+    }
+
+    // How long a transfer may get nowhere before the worker cuts it.
+    void stall_seconds(int seconds)
+    {
+        environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_STALL_SECONDS"),
+                           QString::number(seconds));
     }
 
     // A job put in the queue without a caller starting a worker.
@@ -639,6 +649,9 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
         bool honours_if_range;
         // What the tries after the cut asked for: the rest, or the whole file.
         QStringList ranges_after_cut;
+        // The server's ETag stays the same although the bytes change.
+        bool same_etag = false;
+        VideoFile::Framing framing = VideoFile::Framing::Length;
     };
     const Case cases[] = {
         {"same length, ETag", Validator::ETag, 300 * 1024, true, {resume}},
@@ -662,9 +675,27 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
          50 * 1024,
          false,
          {resume, ""}},
+        // A weak ETag may stay while the bytes change: the date tells the versions apart.
+        {"same length, weak ETag and Last-Modified",
+         Validator::WeakETag,
+         300 * 1024,
+         true,
+         {resume}},
+        // The tag says the same file, the length says otherwise.
+        {"longer, the same ETag", Validator::ETag, 400 * 1024, true, {resume, ""}, true},
+        {"shorter, the same ETag", Validator::ETag, 200 * 1024, true, {resume, ""}, true},
+        // Without a length, a 416 to the resume says only how long the new file is: shorter
+        // than what was kept, so none of it is that file.
+        {"no length, shorter than what was kept, no validator",
+         Validator::None,
+         50 * 1024,
+         true,
+         {resume, "", QStringLiteral("bytes=%1-").arg(50 * 1024)},
+         false,
+         VideoFile::Framing::Closed},
     };
     QVector<VideoFile> replaced;
-    QVector<QByteArray> old_etags;
+    QVector<VideoFile> olds;
     QStringList names;
     for (const Case &c : cases) {
         const auto seed = static_cast<quint32>(100 + names.size());
@@ -672,13 +703,16 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
         old.validator = c.validator;
         old.honours_if_range = c.honours_if_range;
         old.drop_at = kept;
+        if (c.same_etag)
+            old.fixed_etag = R"("same")";
+        old.framing = c.framing;
         VideoFile changed = old;
         changed.bytes = random_bytes(c.new_size, seed + 100);
         changed.drop_at.reset();
         const QString target = QStringLiteral("/media/changed-%1.mp4").arg(names.size());
         site->serve_changing_video(target, {old, changed});
         replaced.append(changed);
-        old_etags.append(old.etag());
+        olds.append(old);
         names.append(QStringLiteral("第%1课.mp4").arg(names.size() + 1));
         add_job(site->url(target), names.back());
     }
@@ -692,7 +726,10 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
         EXPECT_EQ(range_requests(url), QStringList{""} + cases[i].ranges_after_cut);
         for (const LoggedRequest &request : requests_for(url)) {
             if (request.has_header("Range") && cases[i].validator == Validator::ETag) {
-                EXPECT_EQ(request.header("If-Range"), old_etags[i]);
+                EXPECT_EQ(request.header("If-Range"), olds[i].etag());
+            }
+            if (request.has_header("Range") && cases[i].validator == Validator::WeakETag) {
+                EXPECT_EQ(request.header("If-Range"), olds[i].last_modified());
             }
         }
     }
@@ -872,4 +909,345 @@ TEST_F(DownloaderTest, NamesOfTheLongestKindArrive)
         EXPECT_EQ(job.state, DownloadJob::State::Done) << job.reason.toStdString();
     EXPECT_EQ(file_bytes(folder + '/' + chinese), first);
     EXPECT_EQ(file_bytes(folder + '/' + longest), second);
+}
+
+TEST_F(DownloaderTest, AServerThatTakesTheRequestAndSaysNothingHoldsUpOnlyItsOwnVideos)
+{
+    // Two addresses of the server hang three times each, holding both transfers, before they
+    // answer; two more videos of the same server are served at once.
+    VideoFile silent = video_file(random_bytes(30000, 70));
+    silent.silent_for = 30s;
+    silent.silent_times = 3;
+    const QStringList silent_urls = {video("silent-1.mp4", silent), video("silent-2.mp4", silent)};
+    const QByteArray first = random_bytes(40000, 71);
+    const QByteArray second = random_bytes(50000, 72);
+    const QStringList served_urls = {video("1.mp4", video_file(first)),
+                                     video("2.mp4", video_file(second))};
+    add_job(silent_urls[0], QStringLiteral("挂起1.mp4"));
+    add_job(silent_urls[1], QStringLiteral("挂起2.mp4"));
+    add_job(served_urls[0], QStringLiteral("第1课.mp4"));
+    add_job(served_urls[1], QStringLiteral("第2课.mp4"));
+    stall_seconds(1);
+    retry_pauses("100");
+
+    run_worker();
+
+    for (const DownloadJob &job : jobs_in_order())
+        EXPECT_EQ(job.state, DownloadJob::State::Done) << job.file_name.toStdString();
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/挂起1.mp4")), silent.bytes);
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), first);
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第2课.mp4")), second);
+    // Each hanging try was cut and tried again on its own; the served videos were fetched
+    // while the hanging ones were still being tried, not after they answered.
+    const QVector<LoggedRequest> log = site->requests();
+    const auto position = [&log, this](const QString &url, int nth) {
+        int seen = 0;
+        for (int i = 0; i < log.size(); ++i) {
+            if (site->url(log[i].target) == url && ++seen == nth)
+                return i;
+        }
+        return -1;
+    };
+    for (const QString &url : silent_urls) {
+        EXPECT_EQ(requests_for(url).size(), 4) << url.toStdString();
+        for (const QString &served : served_urls)
+            EXPECT_LT(position(served, 1), position(url, 4)) << served.toStdString();
+    }
+}
+
+TEST_F(DownloaderTest, ATrickleIsCutAtItsDeadlineAndFreesItsTransferForTheNextVideo)
+{
+    // Twenty bytes a second on both transfers, and a third video waiting behind them.
+    const VideoFile trickle = slow_video_file(random_bytes(5000, 73), 100ms, 2);
+    const QStringList slow_names = {QStringLiteral("慢1.mp4"), QStringLiteral("慢2.mp4")};
+    const QStringList slow_urls = {video("slow-1.mp4", trickle), video("slow-2.mp4", trickle)};
+    add_job(slow_urls[0], slow_names[0]);
+    add_job(slow_urls[1], slow_names[1]);
+    const QByteArray waiting = random_bytes(30000, 74);
+    add_job(video("3.mp4", video_file(waiting)), QStringLiteral("第3课.mp4"));
+    stall_seconds(1);
+    retry_pauses("100");
+    QProcess worker;
+    start_worker(worker);
+
+    ASSERT_TRUE(eventually([this] { return saved_files().contains(QStringLiteral("第3课.mp4")); }))
+        << "the video behind the trickles never started";
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第3课.mp4")), waiting);
+    // The server mends: the cut videos go on from what they kept.
+    for (const QString &url : slow_urls)
+        site->serve_video(QUrl(url).path(), video_file(trickle.bytes));
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(file_bytes(folder + '/' + slow_names[i]), trickle.bytes);
+        EXPECT_GE(requests_for(slow_urls[i]).size(), 2);
+    }
+}
+
+TEST_F(DownloaderTest, ALengthThatIsNeverSentIsTriedABoundedNumberOfTimes)
+{
+    VideoFile lying = video_file(random_bytes(60000, 75));
+    lying.stated_extra = 1000;
+    const QString url = video("lying.mp4", lying);
+    add_job(url, QStringLiteral("第1课.mp4"));
+    const QByteArray good = random_bytes(20000, 76);
+    add_job(video("good.mp4", video_file(good)), QStringLiteral("第2课.mp4"));
+    retry_pauses("50");
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_EQ(
+        queued[0].reason,
+        QStringLiteral("服务器说视频有 61000 字节，却一连 5 次都没有发完（服务器可能出了问题）；"
+                       "已下载的部分已保留，可稍后重试"));
+    // The first answer, and five that brought nothing more.
+    EXPECT_EQ(requests_for(url).size(), 6);
+    EXPECT_EQ(file_bytes(queued[0].partial_path()), lying.bytes);
+    EXPECT_EQ(queued[1].state, DownloadJob::State::Done);
+    QStringList expected_files = {QStringLiteral("第2课.mp4"),
+                                  QFileInfo(queued[0].partial_path()).fileName()};
+    expected_files.sort();
+    EXPECT_EQ(saved_files(), expected_files);
+}
+
+TEST_F(DownloaderTest, AServerThatIsBusyIsAskedAgainWhenItSays)
+{
+    struct Case {
+        const char *name;
+        QByteArray retry_after;
+        bool as_date;
+        // The least time between two tries.
+        std::chrono::milliseconds waited;
+    };
+    const Case cases[] = {
+        {"503 with Retry-After in seconds", "1", false, 1000ms},
+        // Two seconds on, in whole seconds: at least one.
+        {"503 with Retry-After as a date", "2", true, 1000ms},
+        {"503 without Retry-After", "", false, 50ms},
+    };
+    QStringList urls;
+    QVector<QByteArray> contents;
+    for (const Case &c : cases) {
+        VideoFile busy = video_file(random_bytes(30000, static_cast<quint32>(80 + urls.size())));
+        busy.busy_times = 2;
+        busy.retry_after = c.retry_after;
+        busy.retry_after_as_date = c.as_date;
+        contents.append(busy.bytes);
+        urls.append(video(QStringLiteral("busy-%1.mp4").arg(urls.size()), busy));
+        add_job(urls.back(), QStringLiteral("第%1课.mp4").arg(urls.size()));
+    }
+    retry_pauses("50");
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    for (int i = 0; i < urls.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(queued[static_cast<size_t>(i)].state, DownloadJob::State::Done);
+        EXPECT_EQ(file_bytes(folder + QStringLiteral("/第%1课.mp4").arg(i + 1)), contents[i]);
+        const QVector<LoggedRequest> tries = requests_for(urls[i]);
+        ASSERT_EQ(tries.size(), 3);
+        for (int t = 0; t + 1 < tries.size(); ++t)
+            EXPECT_GE(tries[t + 1].arrived - tries[t].arrived, cases[i].waited);
+    }
+}
+
+TEST_F(DownloaderTest, AVideoSentCompressedIsNotKeptAsItCame)
+{
+    VideoFile compressed = video_file(random_bytes(40000, 77));
+    compressed.gzip_encoded = true;
+    const QString url = video("gzip.mp4", compressed);
+    add_job(url, QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_EQ(queued[0].reason,
+              QStringLiteral("服务器把视频压缩（gzip）后才发来，这样的视频不能保存；"
+                             "请告诉学校的网站管理员"));
+    EXPECT_TRUE(saved_files().isEmpty()) << saved_files().join(' ').toStdString();
+    const QVector<LoggedRequest> asked = requests_for(url);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].header("Accept-Encoding"), QByteArray("identity"));
+}
+
+TEST_F(DownloaderTest, AnMp4WhoseBoxesDoNotAddUpIsKeptButNotCompleted)
+{
+    const QByteArray whole = mp4_bytes(random_bytes(80000, 78));
+    // Served as it is on the server: its stated length is the bytes there.
+    const QByteArray cut = whole.left(whole.size() - 1000);
+    add_job(video("cut.mp4", video_file(cut)), QStringLiteral("第1课.mp4"));
+    add_job(video("whole.mp4", video_file(whole)), QStringLiteral("第2课.mp4"));
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_EQ(queued[0].reason,
+              QStringLiteral("视频文件不完整（服务器上的文件可能已损坏），已保留，可重试"));
+    EXPECT_EQ(file_bytes(queued[0].partial_path()), cut);
+    EXPECT_EQ(queued[1].state, DownloadJob::State::Done);
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第2课.mp4")), whole);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/第1课.mp4")));
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(DownloaderTest, APartialFileChangedByAnotherProgramMakesTheVideoStartOver)
+{
+    // Unix lets another program change a file that is open for writing; Windows refuses it.
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> change;
+    };
+    const Case cases[] = {
+        {"shortened to nothing", [](const QString &path) { QFile::resize(path, 0); }},
+        {"shortened", [](const QString &path) { QFile::resize(path, 1000); }},
+        {"removed", [](const QString &path) { QFile::remove(path); }},
+        {"replaced",
+         [](const QString &path) {
+             QFile::remove(path);
+             QFile other(path);
+             other.open(QIODevice::WriteOnly);
+             other.write(QByteArray(5000, 'x'));
+         }},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++index;
+        const VideoFile file =
+            slow_video_file(random_bytes(40 * 16 * 1024, static_cast<quint32>(90 + index)), 50ms,
+                            qint64{16} * 1024);
+        const QString name = QStringLiteral("第%1课.mp4").arg(index);
+        const DownloadJob job = add_job(video(QStringLiteral("%1.mp4").arg(index), file), name);
+        QProcess worker;
+        start_worker(worker);
+        ASSERT_TRUE(
+            eventually([&job] { return QFile(job.partial_path()).size() > qint64{128} * 1024; }));
+        c.change(job.partial_path());
+        ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+
+        EXPECT_EQ(jobs_in_order().back().state, DownloadJob::State::Done);
+        EXPECT_TRUE(file_bytes(folder + '/' + name) == file.bytes)
+            << "not the server's file: " << QFile(folder + '/' + name).size() << " bytes";
+        EXPECT_FALSE(QFile::exists(job.partial_path()));
+    }
+}
+#endif
+
+TEST_F(DownloaderTest, AStoredNameHoldingAFileOfAnotherSizeIsNotTakenAsDone)
+{
+    // A job left running with its name stored, its partial file gone, and under that name a
+    // file that is not its video: another course's, or one cut short.
+    const VideoFile file = video_file(random_bytes(60000, 79));
+    const QString url = video("1.mp4", file);
+    const QString name = QStringLiteral("第1课.mp4");
+    DownloadJob job = add_job(url, name);
+    job.state = DownloadJob::State::Running;
+    job.saved_as = name;
+    job.validator = QString::fromLatin1(file.etag());
+    job.total_length = file.bytes.size();
+    JobQueue(home).save(job);
+    QFile other(folder + '/' + name);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(file.bytes.left(59999));
+    other.close();
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Done);
+    EXPECT_EQ(requests_for(url).size(), 1);
+    EXPECT_EQ(file_bytes(folder + '/' + queued[0].saved_as), file.bytes);
+    EXPECT_EQ(file_bytes(folder + '/' + name), file.bytes.left(59999));
+}
+
+TEST_F(DownloaderTest, AddressesThatLeadNowhereFailWithReasonsInChinese)
+{
+    struct Case {
+        const char *name;
+        CannedAnswer answer;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a redirect loop", CannedAnswer::redirect("/media/loop.mp4"),
+         QStringLiteral(
+             "视频地址转来转去，始终没有到达视频（服务器设置有误），请告诉学校的网站管理员")},
+        {"a redirect to a file", CannedAnswer::redirect("file:///etc/passwd"),
+         QStringLiteral("视频地址被转到了下载器不能打开的地址（不是 http 或 https），"
+                        "请告诉学校的网站管理员")},
+        {"a refusal", CannedAnswer::html("<html>teapot</html>", 418),
+         QStringLiteral("服务器拒绝了下载（HTTP 418），请稍后点“重试”")},
+    };
+    const QStringList targets = {"/media/loop.mp4", "/media/elsewhere.mp4", "/media/teapot.mp4"};
+    for (int i = 0; i < targets.size(); ++i) {
+        site->set_answer(targets[i], cases[i].answer);
+        add_job(site->url(targets[i]), QStringLiteral("第%1课.mp4").arg(i + 1));
+    }
+
+    run_worker();
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 3u);
+    for (size_t i = 0; i < queued.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(queued[i].state, DownloadJob::State::Failed);
+        EXPECT_EQ(queued[i].reason, cases[i].reason);
+    }
+    EXPECT_TRUE(saved_files().isEmpty());
+}
+
+TEST_F(DownloaderTest, APartialFileReplacedBetweenTwoTriesIsNotResumed)
+{
+    VideoFile file = video_file(random_bytes(300 * 1024, 95));
+    file.drop_at = 100 * 1024;
+    const QString url = video("1.mp4", file);
+    const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    // Long enough a pause after the drop for another program to step in.
+    retry_pauses("2000");
+    QProcess worker;
+    start_worker(worker);
+    ASSERT_TRUE(eventually([&] {
+        return requests_for(url).size() == 1
+            && QFile(job.partial_path()).size() == qint64{100} * 1024;
+    }));
+    ASSERT_TRUE(QFile::remove(job.partial_path()));
+    QFile other(job.partial_path());
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(5000, 'x'));
+    other.close();
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+
+    EXPECT_EQ(jobs_in_order().at(0).state, DownloadJob::State::Done);
+    EXPECT_TRUE(file_bytes(folder + QStringLiteral("/第1课.mp4")) == file.bytes);
+    EXPECT_EQ(range_requests(url), QStringList({QString(), QString()}));
+}
+
+TEST_F(DownloaderTest, APartialFileShortenedJustBeforeItsRenameIsNotTakenAsTheVideo)
+{
+    // Without a length the file is proven whole by a range past its end; while that range is
+    // asked for, another program shortens the partial file.
+    VideoFile file = video_file(random_bytes(200 * 1024, 96));
+    file.framing = VideoFile::Framing::Closed;
+    const QString url = video("1.mp4", file);
+    const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    site->on_request("/media/1.mp4", [asked, path = job.partial_path()] {
+        if (++*asked == 2)
+            QFile::resize(path, 1000);
+    });
+    retry_pauses("50");
+
+    run_worker();
+
+    EXPECT_EQ(jobs_in_order().at(0).state, DownloadJob::State::Done);
+    EXPECT_TRUE(file_bytes(folder + QStringLiteral("/第1课.mp4")) == file.bytes);
+    const QString past_end = QStringLiteral("bytes=%1-").arg(200 * 1024);
+    EXPECT_EQ(range_requests(url), QStringList({QString(), past_end, QString(), past_end}));
 }

@@ -49,3 +49,8 @@ quorlen_add_core_test(worker_queue_test WorkerQueueTest.cpp
 target_compile_definitions(worker_queue_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>")
 add_dependencies(worker_queue_test quorlen_downloader)
+
+# The downloader's checks of what a server sends (MP4 boxes, Retry-After) as tables, and the
+# curl driver's ends of transfers.
+quorlen_add_core_test(transfer_checks_test Mp4BoxesTest.cpp RetryAfterTest.cpp CurlMultiTest.cpp
+    LIBS quorlen_downloader_core)

@@ -78,6 +78,9 @@ struct CourseSite::Server {
         bool drop_now = false;
         // Where a 206 starts; nothing for an answer that is not a range.
         std::optional<qint64> range_from;
+        // This answer is held back for the video's silent_for first; it is a 503.
+        bool silent_now = false;
+        bool busy_now = false;
     };
     using Reply = std::variant<CannedAnswer, Fault, VideoReply>;
 
@@ -120,7 +123,10 @@ void CourseSite::Server::serve(const httplib::Request &request, httplib::Respons
         // would answer every Range on its own. The request object is the server's own, not a
         // constant.
         const_cast<httplib::Request &>(request).ranges.clear();
-        write_video(response, video->video, video->range_from, video->drop_now, stop);
+        if (video->silent_now)
+            stop.wait_for(video->video.silent_for);
+        write_video(response, video->video, video->range_from, video->drop_now, video->busy_now,
+                    stop);
     } else
         write_answer(response, std::get<CannedAnswer>(reply));
 }
@@ -140,7 +146,15 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
     if (const auto found = videos.find(target); found != videos.end()) {
         QVector<VideoFile> &versions = *found;
         VideoFile &video = versions.front();
-        VideoReply reply{video, video.drop_at && video.drop_times > 0, std::nullopt};
+        VideoReply reply{video, false, std::nullopt, video.silent_times > 0, false};
+        if (reply.silent_now) {
+            --video.silent_times;
+        } else if (video.busy_times > 0) {
+            --video.busy_times;
+            reply.busy_now = true;
+            return reply;
+        }
+        reply.drop_now = video.drop_at && video.drop_times > 0;
         --video.drop_times;
         const QByteArray if_range = request.header("If-Range");
         reply.range_from = video.ranges ? range_offset(request.header("Range")) : std::nullopt;

@@ -1,8 +1,12 @@
 #include "ReplyWriter.h"
 
+#include "Gzip.h"
 #include "StopSignal.h"
 
 #include <httplib.h>
+
+#include <QDateTime>
+#include <QLocale>
 
 #include <algorithm>
 #include <string>
@@ -27,6 +31,13 @@ void send_body(httplib::Response &response, const QByteArray &body, const QByteA
                                   });
 }
 
+std::string http_date(const QDateTime &time)
+{
+    return QLocale::c()
+        .toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toStdString();
+}
+
 } // namespace
 
 void write_answer(httplib::Response &response, const CannedAnswer &answer)
@@ -40,10 +51,30 @@ void write_answer(httplib::Response &response, const CannedAnswer &answer)
 }
 
 void write_video(httplib::Response &response, const VideoFile &video,
-                 std::optional<qint64> range_from, bool drop_now, const StopSignal &stop)
+                 std::optional<qint64> range_from, bool drop_now, bool busy_now,
+                 const StopSignal &stop)
 {
+    if (busy_now) {
+        response.status = 503;
+        if (video.retry_after_as_date) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            response.set_header("Date", http_date(now));
+            response.set_header("Retry-After",
+                                http_date(now.addSecs(video.retry_after.toLongLong())));
+        } else if (!video.retry_after.isEmpty()) {
+            response.set_header("Retry-After", video.retry_after.toStdString());
+        }
+        return send_body(response, "<html><body>busy</body></html>", "text/html; charset=utf-8");
+    }
+    if (video.gzip_encoded) {
+        response.status = 200;
+        response.set_header("Content-Encoding", "gzip");
+        return send_body(response, gzip(video.bytes), "video/mp4");
+    }
     const QByteArray bytes = video.bytes;
     const qint64 size = bytes.size();
+    // What the answers say the file's length is; past size, they have no bytes to send.
+    const qint64 stated = size + video.stated_extra;
     if (video.ranges)
         response.set_header("Accept-Ranges", "bytes");
     for (const auto &[name, value] :
@@ -51,27 +82,27 @@ void write_video(httplib::Response &response, const VideoFile &video,
         if (!value.isEmpty())
             response.set_header(name, value.toStdString());
     }
-    if (range_from && *range_from >= size) {
+    if (range_from && *range_from >= stated) {
         response.status = 416;
-        response.set_header("Content-Range", "bytes */" + std::to_string(size));
+        response.set_header("Content-Range", "bytes */" + std::to_string(stated));
         return;
     }
     // The answer carries the file's bytes [from, to).
     qint64 from = 0;
-    qint64 to = size;
+    qint64 to = stated;
     const bool partial = range_from || (video.ranges && video.partial_without_range);
     if (partial) {
         from = range_from.value_or(0);
-        to = video.longest_range ? std::min(size, from + *video.longest_range) : size;
+        to = video.longest_range ? std::min(stated, from + *video.longest_range) : stated;
         response.set_header("Content-Range",
                             "bytes " + std::to_string(from) + '-' + std::to_string(to - 1) + '/'
-                                + std::to_string(size));
+                                + std::to_string(stated));
     }
     response.status = partial ? 206 : 200;
     if (from == to && video.framing == VideoFile::Framing::Length)
         return send_body(response, QByteArray(), "video/mp4");
 
-    const qint64 drop_at = drop_now && video.drop_at ? *video.drop_at : size;
+    const qint64 drop_at = std::min(drop_now && video.drop_at ? *video.drop_at : stated, size);
     const qint64 piece = video.piece_size;
     const auto pause = video.pause_per_piece;
     // Offsets are the answer's own; a provider that fails drops the connection.

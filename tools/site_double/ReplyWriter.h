@@ -22,9 +22,10 @@ void write_answer(httplib::Response &response, const CannedAnswer &answer);
 
 // The video as video says: from range_from with 206 (416 past the end), or else whole (or,
 // when video says so, a 206 of its beginning); drop_now cuts this answer off at
-// video.drop_at.
+// video.drop_at; busy_now makes it a 503 instead.
 void write_video(httplib::Response &response, const VideoFile &video,
-                 std::optional<qint64> range_from, bool drop_now, const StopSignal &stop);
+                 std::optional<qint64> range_from, bool drop_now, bool busy_now,
+                 const StopSignal &stop);
 
 // Never-answer blocks here until stop is raised; the other faults do their harm while
 // cpp-httplib sends the body, and give up when stop is raised.

@@ -11,8 +11,9 @@ namespace site_double {
 // asks with "Range: bytes=<offset>-" and the server honours ranges; and the ways such a
 // server may get the ranges, the validators or the framing wrong.
 struct VideoFile {
-    // What tells this version of the file from another, derived from its bytes.
-    enum class Validator { ETag, LastModified, None };
+    // What tells this version of the file from another, derived from its bytes; WeakETag
+    // sends a weak ETag that stays the same whatever the bytes, beside a Last-Modified date.
+    enum class Validator { ETag, LastModified, WeakETag, None };
     // How the body's end is told: Content-Length, the chunked encoding's last chunk, or the
     // connection closing (no length at all).
     enum class Framing { Length, Chunked, Closed };
@@ -41,11 +42,34 @@ struct VideoFile {
     // A pause before each piece of the body, so that a client can be caught mid-file.
     std::chrono::milliseconds pause_per_piece{0};
     qint64 piece_size = qint64{64} * 1024;
+    // The first silent_times requests get no byte of answer for silent_for (the connection
+    // held open), as from a server that takes a request and hangs.
+    std::chrono::milliseconds silent_for{0};
+    int silent_times = 0;
+    // The length stated (Content-Length, Content-Range) is this much more than the bytes,
+    // and every answer ends with the connection after the last byte there is.
+    qint64 stated_extra = 0;
+    // The first busy_times answers are 503, with retry_after as Retry-After unless empty;
+    // with retry_after_as_date, the field is the date that many seconds on, beside a Date
+    // field of the time of the answer.
+    int busy_times = 0;
+    QByteArray retry_after;
+    bool retry_after_as_date = false;
+    // Every answer is the whole file with 200, gzip-compressed under "Content-Encoding: gzip",
+    // whatever the client accepts.
+    bool gzip_encoded = false;
+    // A strong ETag that stays the same whatever the bytes, when not empty: a server whose
+    // tag does not follow its file.
+    QByteArray fixed_etag;
 
-    // The ETag field of this version (a strong one), or its Last-Modified date; empty when
-    // validator says it has none of the kind.
+    // The ETag field of this version, or its Last-Modified date; empty when validator says it
+    // has none of the kind.
     QByteArray etag() const;
     QByteArray last_modified() const;
 };
+
+// An MP4 file's top-level boxes around media: "ftyp", "moov" (filler for its index), "free"
+// with a 64-bit size, and "mdat" holding media; cut it short (left()) for a damaged one.
+QByteArray mp4_bytes(const QByteArray &media);
 
 } // namespace site_double
