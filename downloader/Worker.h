@@ -3,6 +3,7 @@
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 #include "JobQueue.h"
+#include "RetryPolicy.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -32,9 +33,7 @@ public:
         int parallel_transfers = 2;
         // The pauses before the tries after network failures in a row; the last one repeats
         // for as long as the failures go on. A try that got bytes starts the count again.
-        std::vector<std::chrono::milliseconds> retry_pauses{
-            std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(10),
-            std::chrono::seconds(30), std::chrono::minutes(1)};
+        std::vector<std::chrono::milliseconds> retry_pauses{RetryPolicy().pauses};
         // How often the queue folder is read for new jobs.
         std::chrono::milliseconds scan_interval{300};
         // How long no new job may come before the downloads count as all done: Quorlen hands
