@@ -78,6 +78,15 @@ public:
     {
         site.set_fault("/Course/CourseDirectory/C1", fault);
     }
+    // The run waits for an answer as long as the window tells it to, not the tests' 4 seconds.
+    void keep_the_settings_wait()
+    {
+        window.dispatcher_setup = [](CourseDispatcher &dispatcher) {
+            const auto settings_wait = dispatcher.options().retry_policy.give_up_after;
+            speed_up(dispatcher);
+            dispatcher.options().retry_policy.give_up_after = settings_wait;
+        };
+    }
     // The run waits for an answer as long as the program does, not the tests' 4 seconds.
     void wait_as_long_as_the_program()
     {
@@ -211,6 +220,21 @@ const FaultCase cases[] = {
      {},
      0,
      {maths_list, maths_list},
+     {}},
+    // The wait the settings name (quorlen.ini's network_wait_minutes), as the window hands
+    // it to the run: tries at 0, 1, 4, 14, 44 and 60 seconds.
+    {"connection_refused_for_the_settings_wait",
+     [](FaultMatrixTest &t) {
+         SiteSettings::set_current(
+             {"http://127.0.0.1:1", "http://127.0.0.1:1", std::chrono::minutes(1)});
+         t.keep_the_settings_wait();
+     },
+     {"网络中断已有1分钟，网站一直没有答复，爬取已停止。\n没有爬取的学科 2 "
+      "个。\n网络恢复后，用同样的"
+      "选择再次开始爬取，会从这里接着爬取：已交给下载器的课程都记在下载记录里。"},
+     {},
+     0,
+     {maths_list, maths_list, maths_list, maths_list, maths_list},
      {}},
     {"never_answers",
      [](FaultMatrixTest &t) { t.break_course_page(Fault::never_answer()); },
@@ -728,6 +752,7 @@ const FaultCase cases[] = {
 // every other row's summary is its one line.
 const QHash<QString, QString> summary_of_the_rest = {
     {"connection_refused", "另外：爬取提前结束，没有爬取的学科 2 个"},
+    {"connection_refused_for_the_settings_wait", "另外：爬取提前结束，没有爬取的学科 2 个"},
     {"never_answers", "另外：爬取提前结束，没有爬取的课程 3 个、学科 1 个"},
     {"further_list_page_never_answers", "另外：爬取提前结束，没有爬取的学科 2 个"},
     {"video_lookup_never_answers", "另外：爬取提前结束，没有爬取的课程 2 个、学科 1 个"},
