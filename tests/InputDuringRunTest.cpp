@@ -439,7 +439,7 @@ protected:
 
     // The input goes to the platform's queue as the first retry is announced, which is
     // before its pause begins: it is taken during the pause.
-    void act_during_the_wait(UserInput::Action act)
+    void act_during_the_wait(const UserInput::Action &act)
     {
         console.on_line("读取失败", [this, act] { QTimer::singleShot(0, &window, act); });
     }
@@ -501,6 +501,41 @@ TEST_F(InputDuringOutageTest, GradeClickDuringTheWaitIsTakenAndTheRunGoesOnWhenT
               QStringList({"数学 第1课.mp4", "数学 第2课.mp4", "数学 第4课.mp4", "数学 第3课.mp4",
                            "七年级语文.mp4"}));
     EXPECT_EQ(console.lines().filter("本次爬取：").value(0), summary(5));
+}
+
+// A press of 开始爬取 in the wait is taken as during a fetch: the nested run starts at the run's
+// next event point, once the site has answered and the course under way has ended.
+TEST_F(InputDuringOutageTest, StartClickDuringTheWaitRunsANestedRunAtTheNextEventPoint)
+{
+    choose(window.radio_3, {window.cb_sx});
+    const UserInput::Action untick_maths = input->click(window.cb_sx);
+    const UserInput::Action tick_chinese = input->click(window.cb_yw);
+    const UserInput::Action start = input->click(window.btn_down);
+    act_during_the_wait([untick_maths, tick_chinese, start] {
+        untick_maths();
+        tick_chinese();
+        start();
+    });
+    QObject::connect(window.btn_down, &QPushButton::clicked, &window, [this] {
+        if (effects->start_clicks == 2) {
+            site.clear_target(m1_page);
+            clock->advance_to_next_timer();
+        }
+    });
+
+    run_to_completion(2);
+
+    EXPECT_EQ(effects->start_clicks, 2);
+    EXPECT_EQ(m1_page_requests(), 2);
+    EXPECT_TRUE(answerer.box_texts().isEmpty());
+    QStringList expected = lines_of("数学 第1课", "M1");
+    expected << lines_of("语文 第1课", "Y1") << lines_of("语文 第2课", "Y2") << summary(2)
+             << "爬取完成";
+    for (const auto &[title, id] :
+         {std::pair{"数学 第2课", "M2"}, {"数学 第4课", "M4"}, {"数学 第3课", "M3"}})
+        expected << lines_of(title, id);
+    expected << summary(4) << "爬取完成";
+    EXPECT_EQ(console.lines().filter(QRegularExpression("^(?!读取失败)")), expected);
 }
 
 } // namespace
