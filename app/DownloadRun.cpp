@@ -98,6 +98,7 @@ void Quorlen::idm_down(const RunStart &start, const std::function<void()> &resum
     try {
         auto dispatcher =
             std::make_shared<CourseDispatcher>(start.save_folder, start.idm, *run_host);
+        dispatcher->options().retry_policy.give_up_after = SiteSettings::current().network_wait;
         if (dispatcher_setup)
             dispatcher_setup(*dispatcher);
         down = std::move(dispatcher);

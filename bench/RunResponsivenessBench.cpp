@@ -3,7 +3,9 @@
 //     list pages are heavy: hostile pages at the page reader's size cap, or the largest real
 //     pages of the documentation installed on this machine;
 //   - the time from a close during a fetch that takes 20 s to the end of the program's
-//     process.
+//     process;
+//   - the same two while the site cannot be reached and the run waits out the outage on the
+//     program's own retry schedule.
 #include "BenchSite.h"
 #include "ChildProcess.h"
 #include "HostilePages.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -222,6 +225,81 @@ void close_during_slow_fetch(benchmark::State &state)
         *std::max_element(close_to_end_ms.begin(), close_to_end_ms.end());
 }
 
+// A run through the window whose first list page loses its connection twice (the outage lasts
+// the program's pauses of 1 s and 3 s), and then holds no course: its box is answered at once.
+void event_loop_hold_during_outage(benchmark::State &state)
+{
+    CourseSite &site = BenchSite::instance().site();
+    const site_identifiers::Subject &maths = site_identifiers::subjects().at(1);
+    const QString target = list_target(maths);
+    std::vector<double> longest;
+    for (auto _ : state) {
+        site.set_fault(target, site_double::Fault::cut_off("<html>", 5000));
+        auto dropped = std::make_shared<std::atomic<int>>(0);
+        site.on_request(target, [&site, target, dropped] {
+            if (++*dropped == 2) {
+                site.clear_target(target);
+                site.set_answer(target, CannedAnswer::html("<p>no course</p>"));
+            }
+        });
+        QTemporaryDir save_folder;
+        Quorlen window;
+        window.idm = idm_standin;
+        window.download_path = save_folder.path();
+        window.show();
+        QCoreApplication::processEvents();
+        window.radio_3->click();
+        window.cb_sx->click();
+
+        QEventLoop until_complete;
+        const console::Sink previous = console::set_sink([&until_complete](const QByteArray &line) {
+            if (line.startsWith("爬取完成"))
+                until_complete.quit();
+        });
+        const ModalAnswerer boxes;
+        EventLoopGaps gaps;
+        QTimer::singleShot(0, window.btn_down, &QPushButton::click);
+        until_complete.exec();
+        longest.push_back(gaps.longest_ms());
+        console::set_sink(previous);
+        site.on_request(target, {});
+        site.clear_target(target);
+        if (*dropped != 3 || boxes.box_texts().size() != 1) {
+            state.SkipWithError("the run did not wait out the outage");
+            break;
+        }
+    }
+    state.counters["longest_stretch_ms"] = *std::max_element(longest.begin(), longest.end());
+    state.counters["median_longest_ms"] = median(longest);
+}
+
+// The program closed 2.5 s into an outage (nothing listens at the site's address): the run
+// is in its pause of 3 s after its second try. From the close request to the process reaped.
+void close_during_outage(benchmark::State &state)
+{
+    QTemporaryDir save_folder;
+    std::vector<double> close_to_end_ms;
+    for (auto _ : state) {
+        const ChildRun run = run_child(QStringLiteral(QUORLEN_BENCH_CLOSE_PROBE),
+                                       {QStringLiteral("http://127.0.0.1:1"), idm_standin,
+                                        save_folder.path(), QStringLiteral("2500")});
+        const auto closed = run.reported("close_ns");
+        if (run.exit_code != 0 || !closed) {
+            state.SkipWithError(
+                ("close probe failed: " + run.output.trimmed().right(300)).constData());
+            break;
+        }
+        const auto ended = run.spawned.time_since_epoch() + run.wall;
+        close_to_end_ms.push_back(
+            std::chrono::duration<double, std::milli>(ended - std::chrono::nanoseconds(*closed))
+                .count());
+        state.SetIterationTime(std::chrono::duration<double>(run.wall).count());
+    }
+    state.counters["close_to_end_ms"] = median(close_to_end_ms);
+    state.counters["slowest_close_to_end_ms"] =
+        *std::max_element(close_to_end_ms.begin(), close_to_end_ms.end());
+}
+
 } // namespace
 
 BENCHMARK(event_loop_hold_hostile_pages)
@@ -230,3 +308,8 @@ BENCHMARK(event_loop_hold_hostile_pages)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(event_loop_hold_real_pages)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(close_during_slow_fetch)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(event_loop_hold_during_outage)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(close_during_outage)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -134,6 +134,31 @@ void SummaryTable::print(std::ostream &out) const
             "-");
     }
 
+    if (result("event_loop_hold_during_outage")) {
+        const double longest = counter("event_loop_hold_during_outage", "longest_stretch_ms");
+        row(out,
+            "Event loop held at most, during a run through the window that waits out an outage "
+            "of its first list page (two lost connections, pauses of 1 s and 3 s)",
+            format("%.1f ms", longest)
+                + format(" (median of the runs %.1f ms)",
+                         counter("event_loop_hold_during_outage", "median_longest_ms")),
+            "<= 50 ms", verdict(longest <= 50));
+    } else {
+        row(out, "Event loop held at most, during a run that waits out an outage", not_run,
+            "<= 50 ms", "-");
+    }
+    if (result("close_during_outage")) {
+        const double slowest = counter("close_during_outage", "slowest_close_to_end_ms");
+        row(out,
+            "From a close during an outage (the run in its retry pause) to the end of the "
+            "process",
+            format("%.0f ms", counter("close_during_outage", "close_to_end_ms"))
+                + format(" median, %.0f ms at most", slowest),
+            "<= 1 s", verdict(slowest <= 1000));
+    } else {
+        row(out, "From a close during an outage to the end of the process", not_run, "<= 1 s", "-");
+    }
+
     row(out,
         "Run of a subject of 20 courses over a 50 ms round trip, pauses 0 (list, then each "
         "course's 3 fetches and hand-off)",

@@ -5,6 +5,7 @@
 #include "Mp4Boxes.h"
 #include "NetworkFailureText.h"
 #include "RetryAfter.h"
+#include "RetryPolicy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,10 +18,6 @@ namespace {
 
 // Curl's own buffer: large pieces mean few calls per megabyte on a fast line.
 constexpr long receive_buffer_bytes = 256L * 1024;
-
-// The longest a server may make a download wait: a mistaken Retry-After must not hold it for
-// hours.
-constexpr std::chrono::minutes longest_retry_after{5};
 
 // A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a
 // 416, "bytes */1000" (no range).
@@ -279,7 +276,7 @@ void Transfer::judge_answer()
                 date_.isEmpty() ? -1 : curl_getdate(date_.constData(), nullptr);
             verdict_->retry_after = retry_after(
                 retry_after_, server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
-                longest_retry_after);
+                RetryPolicy().longest_retry_after);
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 #include "JobQueue.h"
+#include "RetryPolicy.h"
 #include "RowIndex.h"
 #include "Transfer.h"
 
@@ -35,9 +36,7 @@ public:
         int parallel_transfers = 2;
         // The pauses before the tries after network failures in a row; the last one repeats
         // for as long as the failures go on. A try that got bytes starts the count again.
-        std::vector<std::chrono::milliseconds> retry_pauses{
-            std::chrono::seconds(1), std::chrono::seconds(3), std::chrono::seconds(10),
-            std::chrono::seconds(30), std::chrono::minutes(1)};
+        std::vector<std::chrono::milliseconds> retry_pauses{RetryPolicy().pauses};
         // The queue folder is read again when it changes, and, in case a change goes unseen
         // (as on some network drives), this often.
         std::chrono::milliseconds scan_interval{std::chrono::seconds(2)};

@@ -1,5 +1,6 @@
 #include "CrawlRun.h"
 #include "CrawlFixture.h"
+#include "ManualClock.h"
 #include "QStringPrinter.h"
 #include "TextMode.h"
 
@@ -9,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 using site_double::CoursePiece;
@@ -151,6 +154,66 @@ TEST_F(CrawlRunTest, WindowClosedEndsTheRunAtOnce)
     ASSERT_EQ(reports.size(), 1);
     EXPECT_EQ(reports[0].courses_not_reached, 2);
     EXPECT_EQ(standin_calls().size(), 1);
+}
+
+// A site that stays silent for the whole limit (the program's 30 minutes, on a clock that
+// skips the pauses) ends the run with one box: the courses it could not read are not failed
+// but not read, with the subjects after them, and the record holds what was handed off.
+TEST_F(CrawlRunTest, SiteSilentForTheLimitEndsTheRunOnceWithTheCoursesNotRead)
+{
+    auto clock = std::make_shared<ManualClock>(ManualClock::Mode::Skipping);
+    dispatcher->options().clock = clock;
+    dispatcher->options().retry_policy = RetryPolicy();
+    site.set_fault(site.target_of("M2", CoursePiece::CoursePage),
+                   site_double::Fault::cut_off("<html>", 5000));
+    ConsoleCapture lines;
+
+    const RunTally tally = run();
+
+    EXPECT_EQ(end, RunEnd::SiteGone);
+    EXPECT_EQ(clock->elapsed(), std::chrono::minutes(30));
+    EXPECT_EQ(host.informed(),
+              QStringList{"网络中断已有30分钟，网站一直没有答复，爬取已停止。\n没有爬取的课程 2 "
+                          "个、学科 1 个。\n网络恢复后，用同样的选择再次开始爬取，会从这里接着爬"
+                          "取：已交给下载器的课程都记在下载记录里。"});
+    EXPECT_EQ(tally.handed_off, 1);
+    EXPECT_EQ(tally.failed, 0);
+    EXPECT_EQ(lines.lines().mid(lines.lines().size() - 2),
+              QStringList({"本次爬取：交给下载器 1 个，跳过已下载 0 个，失败 0 个",
+                           "另外：爬取提前结束，没有爬取的课程 2 个、学科 1 个"}));
+    EXPECT_EQ(log().filter("【").size(), 1);
+    EXPECT_EQ(from_text_mode(record()), "数学 第1课M1\n");
+    EXPECT_FALSE(site.requested_targets().contains(site.target_of("M3", CoursePiece::CoursePage)));
+    EXPECT_FALSE(site.requested_targets().contains(CourseSite::list_page_target(grade, chinese)));
+}
+
+// Once the site answers again after an outage of several minutes, the run goes on from the
+// page it was reading, as if nothing had happened: every course handed off once, in order,
+// and recorded.
+TEST_F(CrawlRunTest, OutageOfMinutesCostsNoCourse)
+{
+    auto clock = std::make_shared<ManualClock>(ManualClock::Mode::Skipping);
+    dispatcher->options().clock = clock;
+    dispatcher->options().retry_policy = RetryPolicy();
+    const QString lost = site.target_of("M2", CoursePiece::PlayPage);
+    site.set_fault(lost, site_double::Fault::cut_off("<html>", 5000));
+    auto tries = std::make_shared<std::atomic<int>>(0);
+    // Lost for 1 + 3 + 10 + 30 + 60 + 60 seconds: the seventh try is answered.
+    site.on_request(lost, [this, lost, tries] {
+        if (++*tries == 6)
+            site.clear_target(lost);
+    });
+
+    const RunTally tally = run();
+
+    EXPECT_EQ(end, RunEnd::Completed);
+    EXPECT_EQ(clock->elapsed(), std::chrono::seconds(164));
+    EXPECT_EQ(site.requested_targets().filter(lost).size(), 7);
+    EXPECT_TRUE(host.informed().isEmpty());
+    EXPECT_EQ(tally.handed_off, 4);
+    EXPECT_EQ(from_text_mode(record()), "数学 第1课M1\n数学 第2课M2\n数学 第3课M3\n语文 第1课Y1\n");
+    EXPECT_EQ(host.progress_texts(RunProgress::Kind::Step).filter("网络中断").last(),
+              "网络中断，1分钟后重试（已等待1分钟）");
 }
 
 // Review lessons often share a title: each gets a file of its own, numbered in the list's

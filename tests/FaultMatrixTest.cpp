@@ -14,7 +14,9 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using site_double::CannedAnswer;
@@ -76,6 +78,35 @@ public:
     {
         site.set_fault("/Course/CourseDirectory/C1", fault);
     }
+    // The run waits for an answer as long as the window tells it to, not the tests' 4 seconds.
+    void keep_the_settings_wait()
+    {
+        window.dispatcher_setup = [](CourseDispatcher &dispatcher) {
+            const auto settings_wait = dispatcher.options().retry_policy.give_up_after;
+            speed_up(dispatcher);
+            dispatcher.options().retry_policy.give_up_after = settings_wait;
+        };
+    }
+    // The run waits for an answer as long as the program does, not the tests' 4 seconds.
+    void wait_as_long_as_the_program()
+    {
+        window.dispatcher_setup = [](CourseDispatcher &dispatcher) {
+            speed_up(dispatcher);
+            dispatcher.options().retry_policy.give_up_after = RetryPolicy().give_up_after;
+        };
+    }
+    // The target's connection is lost for its first tries, as while the network is down:
+    // the outage lasts the pauses between them.
+    void drop_first_tries(const QString &target, int tries)
+    {
+        wait_as_long_as_the_program();
+        site.set_fault(target, Fault::cut_off("<html><body>", 5000));
+        auto dropped = std::make_shared<std::atomic<int>>(0);
+        site.on_request(target, [this, target, tries, dropped] {
+            if (++*dropped == tries)
+                site.clear_target(target);
+        });
+    }
     void replace(CoursePiece piece, const CannedAnswer &answer)
     {
         site.override_course("C1", piece, answer);
@@ -127,6 +158,7 @@ const QString course_page_c1 = "/Course/CourseDirectory/C1";
 const QString maths_list = CourseSite::list_page_target(grade3, maths);
 const QString maths_page_2 = CourseSite::list_page_target(grade3, maths, 2);
 const QString chinese_list = CourseSite::list_page_target(grade3, chinese);
+const QString play_page_c1 = "/Course/Play/C1";
 const QByteArray play_link = "<a id=\"unloginplay\" href=\"/Course/Play/C1\">播放</a>";
 const QStringList all_courses = {"C1", "C2", "C3", "Y1"};
 const QStringList all_but_c1 = {"C2", "C3", "Y1"};
@@ -138,6 +170,19 @@ const QByteArray nul(1, '\0');
 QString fetch_failed(const QString &target, const QString &reason)
 {
     return "无法读取页面：{site}" + target + "\n原因：" + reason;
+}
+
+QString server_answered(const QString &answer, const QString &target)
+{
+    return "网站答复 " + answer + "：{site}" + target;
+}
+
+// The one box of a run whose site stays silent for the tests' limit of 4 seconds.
+QString site_gone(const QString &not_read)
+{
+    return "网络中断已有4秒，网站一直没有答复，爬取已停止。\n没有爬取的" + not_read
+        + "。\n网络恢复后，用同样的选择再次开始爬取，会从这里接着爬取：已交给下载器的课程都记在"
+          "下载记录里。";
 }
 
 QByteArray course_link(const char *title, const char *href)
@@ -166,29 +211,108 @@ void nothing_after_the_maths_list(FaultMatrixTest &t)
 
 const FaultCase cases[] = {
     // The network.
+    // A site that stays silent ends the run once, with one box, whichever page it was.
     {"connection_refused",
      [](FaultMatrixTest &) {
          SiteSettings::set_current({"http://127.0.0.1:1", "http://127.0.0.1:1"});
      },
-     {"无法读取页面：http://127.0.0.1:1" + maths_list + "\n原因：无法连接服务器",
-      "无法读取页面：http://127.0.0.1:1" + chinese_list + "\n原因：无法连接服务器"},
+     {site_gone("学科 2 个")},
      {},
      0,
-     {maths_list, maths_list, chinese_list, chinese_list},
+     {maths_list, maths_list},
+     {}},
+    // The wait the settings name (quorlen.ini's network_wait_minutes), as the window hands
+    // it to the run: tries at 0, 1, 4, 14, 44 and 60 seconds.
+    {"connection_refused_for_the_settings_wait",
+     [](FaultMatrixTest &t) {
+         SiteSettings::set_current(
+             {"http://127.0.0.1:1", "http://127.0.0.1:1", std::chrono::minutes(1)});
+         t.keep_the_settings_wait();
+     },
+     {"网络中断已有1分钟，网站一直没有答复，爬取已停止。\n没有爬取的学科 2 "
+      "个。\n网络恢复后，用同样的"
+      "选择再次开始爬取，会从这里接着爬取：已交给下载器的课程都记在下载记录里。"},
+     {},
+     0,
+     {maths_list, maths_list, maths_list, maths_list, maths_list},
      {}},
     {"never_answers",
      [](FaultMatrixTest &t) { t.break_course_page(Fault::never_answer()); },
-     {fetch_failed(course_page_c1, "服务器长时间没有响应")},
-     all_but_c1,
-     1,
+     {site_gone("课程 3 个、学科 1 个")},
+     {},
+     0,
      {course_page_c1, course_page_c1},
      {}},
     {"further_list_page_never_answers",
      [](FaultMatrixTest &t) { t.site.set_fault(maths_page_2, Fault::never_answer()); },
-     {fetch_failed(maths_page_2, "服务器长时间没有响应")},
-     first_pages,
+     {site_gone("学科 2 个")},
+     {},
      0,
      {maths_page_2, maths_page_2},
+     {}},
+    {"video_lookup_never_answers",
+     [](FaultMatrixTest &t) {
+         t.site.set_fault(t.site.target_of("C2", CoursePiece::VideoInformation),
+                          Fault::cut_off("{", 500));
+     },
+     {site_gone("课程 2 个、学科 1 个")},
+     {"C1"},
+     0,
+     {"/Home/GetVideo/vid-C2", "/Home/GetVideo/vid-C2"},
+     {}},
+    // An outage of 44 seconds (pauses of 1, 3, 10 and 30 s): the run goes on from where it
+    // was as if nothing had happened, without a box.
+    {"course_page_lost_for_44_seconds",
+     [](FaultMatrixTest &t) { t.drop_first_tries(course_page_c1, 4); },
+     {},
+     all_courses,
+     0,
+     {course_page_c1, course_page_c1, course_page_c1, course_page_c1},
+     {}},
+    {"further_list_page_lost_for_44_seconds",
+     [](FaultMatrixTest &t) { t.drop_first_tries(maths_page_2, 4); },
+     {},
+     all_courses,
+     0,
+     {maths_page_2, maths_page_2, maths_page_2, maths_page_2},
+     {}},
+    {"video_lookup_lost_for_44_seconds",
+     [](FaultMatrixTest &t) {
+         t.drop_first_tries(t.site.target_of("C2", CoursePiece::VideoInformation), 4);
+     },
+     {},
+     all_courses,
+     0,
+     {"/Home/GetVideo/vid-C2", "/Home/GetVideo/vid-C2", "/Home/GetVideo/vid-C2",
+      "/Home/GetVideo/vid-C2"},
+     {}},
+    // A busy server is asked again after the wait it asks for, and its page then read.
+    {"course_page_busy_then_answered",
+     [](FaultMatrixTest &t) {
+         CannedAnswer busy = CannedAnswer::html("<h1>503</h1>", 503);
+         busy.retry_after = "5";
+         t.wait_as_long_as_the_program();
+         t.replace(CoursePiece::CoursePage, busy);
+         t.site.on_request(course_page_c1, [&t] { t.site.clear_target(course_page_c1); });
+     },
+     {},
+     all_courses,
+     0,
+     {course_page_c1},
+     [](FaultMatrixTest &t) {
+         EXPECT_TRUE(
+             t.console.lines().contains("读取失败（网站答复 503（服务器繁忙）），5秒后第1次重试："
+                                        + t.site.url(course_page_c1)));
+     }},
+    // Busy for longer than the run waits: the page is read as the server gave it.
+    {"course_page_busy_for_ever",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>503</h1>", 503));
+     },
+     {server_answered("503（服务器繁忙）", course_page_c1)},
+     all_but_c1,
+     1,
+     {course_page_c1, course_page_c1},
      {}},
     {"course_page_dropped_once",
      [](FaultMatrixTest &t) {
@@ -232,9 +356,9 @@ const FaultCase cases[] = {
      {}},
     {"closed_mid_body",
      [](FaultMatrixTest &t) { t.break_course_page(Fault::cut_off("<html><body>", 5000)); },
-     {fetch_failed(course_page_c1, "服务器在传输中断开了连接")},
-     all_but_c1,
-     1,
+     {site_gone("课程 3 个、学科 1 个")},
+     {},
+     0,
      {course_page_c1, course_page_c1},
      {}},
     {"redirect_loop",
@@ -259,11 +383,40 @@ const FaultCase cases[] = {
      {},
      {}},
     // Pages that do not hold what they should.
+    // An error page is read as written: a link on it is followed; without one, the box
+    // names what the server answered.
     {"course_page_404",
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>404</h1>", 404));
      },
-     {no_play_link},
+     {server_answered("404（没有这个页面）", course_page_c1)},
+     all_but_c1,
+     1,
+     {},
+     {}},
+    {"course_page_500_with_its_link",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::CoursePage, CannedAnswer::html("<h1>500</h1>" + play_link, 500));
+     },
+     {},
+     all_courses,
+     0,
+     {},
+     {}},
+    {"list_page_404",
+     [](FaultMatrixTest &t) {
+         t.site.set_answer(maths_list, CannedAnswer::html("<h1>404</h1>", 404));
+     },
+     {server_answered("404（没有这个页面）", maths_list)},
+     {"Y1"},
+     0,
+     {},
+     {}},
+    {"video_information_404",
+     [](FaultMatrixTest &t) {
+         t.replace(CoursePiece::VideoInformation, CannedAnswer::html("<h1>404</h1>", 404));
+     },
+     {server_answered("404（没有这个页面）", "/Home/GetVideo/vid-C1")},
      all_but_c1,
      1,
      {},
@@ -366,7 +519,7 @@ const FaultCase cases[] = {
      [](FaultMatrixTest &t) {
          t.replace(CoursePiece::PlayPage, CannedAnswer::html("<h1>500</h1>", 500));
      },
-     {no_download_link},
+     {server_answered("500（服务器内部出错）", play_page_c1)},
      all_but_c1,
      1,
      {},
@@ -598,8 +751,12 @@ const FaultCase cases[] = {
 // The rows whose run loses more than courses, and what the summary's second line says of it;
 // every other row's summary is its one line.
 const QHash<QString, QString> summary_of_the_rest = {
-    {"connection_refused", "另外：无法读取的课程列表页 2 页"},
-    {"further_list_page_never_answers", "另外：无法读取的课程列表页 1 页"},
+    {"connection_refused", "另外：爬取提前结束，没有爬取的学科 2 个"},
+    {"connection_refused_for_the_settings_wait", "另外：爬取提前结束，没有爬取的学科 2 个"},
+    {"never_answers", "另外：爬取提前结束，没有爬取的课程 3 个、学科 1 个"},
+    {"further_list_page_never_answers", "另外：爬取提前结束，没有爬取的学科 2 个"},
+    {"video_lookup_never_answers", "另外：爬取提前结束，没有爬取的课程 2 个、学科 1 个"},
+    {"closed_mid_body", "另外：爬取提前结束，没有爬取的课程 3 个、学科 1 个"},
     {"record_is_a_folder", "另外：爬取提前结束，没有爬取的课程 2 个、学科 1 个"},
     {"subject_folder_is_a_file", "另外：无法保存的学科 1 个"},
     {"save_folder_cannot_be_made", "另外：无法保存的学科 2 个"},

@@ -134,8 +134,15 @@ TEST_F(HandOffTest, CourseThatCannotBeResolvedIsReportedAndLeftUnrecorded)
          CannedAnswer::html("<a id=\"play\" href=\"/p\">"), no_play_link},
         {"anchor without href", CoursePiece::CoursePage,
          CannedAnswer::html("<a id=\"unloginplay\">"), no_play_link},
+        // An error page without a link: the box says what the server answered, and where.
         {"server error page", CoursePiece::CoursePage, CannedAnswer::html("<h1>500</h1>", 500),
-         no_play_link},
+         "网站答复 500（服务器内部出错）：" + site.url("/Course/CourseDirectory/C1")},
+        {"missing play page", CoursePiece::PlayPage, CannedAnswer::html("<h1>404</h1>", 404),
+         "网站答复 404（没有这个页面）：" + site.url(site.target_of("C1", CoursePiece::PlayPage))},
+        {"video information refused", CoursePiece::VideoInformation,
+         CannedAnswer::json(R"({"error":"forbidden"})", 403),
+         "网站答复 403（拒绝访问）："
+             + site.url(site.target_of("C1", CoursePiece::VideoInformation))},
         {"no video id", CoursePiece::PlayPage,
          CannedAnswer::html("<script>var videoId = 'V1';</script>"), no_download_link},
         {"empty answer", CoursePiece::VideoInformation, CannedAnswer::json(""), no_download_link},
@@ -183,7 +190,9 @@ TEST_F(HandOffTest, EmptyVideoIdAsksForTheBareVideoAddress)
                          CannedAnswer::html("<script>\nvar videoid = '';\n</script>"));
     hand_off_c1();
     EXPECT_EQ(site.requested_targets().last(), "/Home/GetVideo/");
-    EXPECT_EQ(host.informed(), QStringList{"抱歉没找到下载链接。"});
+    // The service knows no video by an empty id.
+    EXPECT_EQ(host.informed(),
+              QStringList{"网站答复 404（没有这个页面）：" + site.url("/Home/GetVideo/")});
 }
 
 // Only a course the download manager got is recorded; the box names the program and says
@@ -339,13 +348,17 @@ TEST_F(HandOffTest, RecordThatFailsOnceTheDownloadManagerRunsIsReported)
                           + "/ydown.txt\n该课程已交给下载器，但没有记入下载记录。"});
 }
 
-TEST_F(HandOffTest, UnreachableSiteIsReportedWithTheAddress)
+// A site that gives no answer for as long as the run waits leaves the course not read, and
+// the box to the run, which tells of every course it could not read at once.
+TEST_F(HandOffTest, UnreachableSiteLeavesTheCourseNotReadWithoutABox)
 {
     const QString unreachable = "http://127.0.0.1:1/Course/CourseDirectory/C1";
-    run_steps::hand_off(dispatcher, unreachable, "C1", title, folder);
+    const CourseOutcome outcome = run_steps::hand_off(dispatcher, unreachable, "C1", title, folder);
 
-    ASSERT_EQ(host.informed().size(), 1);
-    EXPECT_TRUE(host.informed()[0].startsWith("无法读取页面：" + unreachable + "\n原因："));
+    EXPECT_EQ(outcome.trouble, CourseTrouble::SiteGone);
+    EXPECT_TRUE(ends_run(outcome.trouble));
+    EXPECT_TRUE(host.informed().isEmpty());
+    EXPECT_EQ(console.lines().filter("读取失败（无法连接服务器）").size(), 2);
     EXPECT_TRUE(record().isEmpty());
 }
 

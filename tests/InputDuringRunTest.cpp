@@ -1,3 +1,4 @@
+#include "ManualClock.h"
 #include "QStringPrinter.h"
 #include "RunFixture.h"
 #include "TextMode.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -419,5 +421,121 @@ const ClickCase click_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Clicks, ClickDuringRunTest, ::testing::ValuesIn(click_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The first course page gets no answer, and the run waits out the outage on a clock the test
+// moves: the user's input comes while the run waits for its next try, and nothing but the
+// test ends that wait.
+class InputDuringOutageTest : public InputDuringRunTest {
+protected:
+    InputDuringOutageTest()
+    {
+        window.dispatcher_setup = [clock = clock](CourseDispatcher &dispatcher) {
+            speed_up(dispatcher);
+            dispatcher.options().clock = clock;
+            dispatcher.options().retry_policy = RetryPolicy();
+        };
+        site.set_fault(m1_page, site_double::Fault::cut_off("<html>", 5000));
+    }
+
+    // The input goes to the platform's queue as the first retry is announced, which is
+    // before its pause begins: it is taken during the pause.
+    void act_during_the_wait(const UserInput::Action &act)
+    {
+        console.on_line("读取失败", [this, act] { QTimer::singleShot(0, &window, act); });
+    }
+    int m1_page_requests() const { return site.requested_targets().filter(m1_page).size(); }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    const QString m1_page = site.target_of("M1", CoursePiece::CoursePage);
+};
+
+TEST_F(InputDuringOutageTest, CloseDuringTheWaitEndsTheRunAndTheProgramAtOnce)
+{
+    choose(window.radio_3, {window.cb_sx});
+    act_during_the_wait(input->close_request(&window));
+
+    EXPECT_EQ(run_until_closed(), 0);
+
+    EXPECT_TRUE(effects->window_closed);
+    EXPECT_EQ(clock->elapsed(), 0ms);
+    EXPECT_EQ(m1_page_requests(), 1);
+    const QStringList lines = console.lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              QStringList({summary(0), "另外：爬取提前结束，没有爬取的课程 4 个", "爬取完成"}));
+    EXPECT_TRUE(answerer.box_texts().isEmpty());
+    // The pause the run was in is gone with it: its time passing tries nothing.
+    clock->advance(1h);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m1_page_requests(), 1);
+    EXPECT_TRUE(record().isEmpty());
+}
+
+// A grade click in the wait is taken at once, as during a fetch; the status bar says what the
+// run waits for; once the site answers again, the run goes on from the page it was reading.
+TEST_F(InputDuringOutageTest, GradeClickDuringTheWaitIsTakenAndTheRunGoesOnWhenTheSiteAnswers)
+{
+    choose(window.radio_3, {window.cb_sx, window.cb_yw});
+    act_during_the_wait(input->click(window.radio_7));
+    QString status_in_the_wait;
+    QObject::connect(window.btn_group, qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked),
+                     &window, [this, &status_in_the_wait] {
+                         status_in_the_wait = window.statusbar->currentMessage();
+                         site.clear_target(m1_page);
+                         clock->advance_to_next_timer();
+                     });
+
+    run_to_completion(1);
+
+    EXPECT_EQ(effects->grade_clicks, 1);
+    EXPECT_TRUE(effects->chosen_emptied_by_grade_click);
+    // The place is shortened to leave the step its room.
+    EXPECT_TRUE(status_in_the_wait.startsWith("三年级数学 第1/4个课程"))
+        << status_in_the_wait.toStdString();
+    EXPECT_TRUE(status_in_the_wait.endsWith("：网络中断，1秒后重试"))
+        << status_in_the_wait.toStdString();
+    EXPECT_EQ(clock->elapsed(), 1s);
+    EXPECT_EQ(m1_page_requests(), 2);
+    EXPECT_TRUE(answerer.box_texts().isEmpty());
+    EXPECT_EQ(handed_off_titles(),
+              QStringList({"数学 第1课.mp4", "数学 第2课.mp4", "数学 第4课.mp4", "数学 第3课.mp4",
+                           "七年级语文.mp4"}));
+    EXPECT_EQ(console.lines().filter("本次爬取：").value(0), summary(5));
+}
+
+// A press of 开始爬取 in the wait is taken as during a fetch: the nested run starts at the run's
+// next event point, once the site has answered and the course under way has ended.
+TEST_F(InputDuringOutageTest, StartClickDuringTheWaitRunsANestedRunAtTheNextEventPoint)
+{
+    choose(window.radio_3, {window.cb_sx});
+    const UserInput::Action untick_maths = input->click(window.cb_sx);
+    const UserInput::Action tick_chinese = input->click(window.cb_yw);
+    const UserInput::Action start = input->click(window.btn_down);
+    act_during_the_wait([untick_maths, tick_chinese, start] {
+        untick_maths();
+        tick_chinese();
+        start();
+    });
+    QObject::connect(window.btn_down, &QPushButton::clicked, &window, [this] {
+        if (effects->start_clicks == 2) {
+            site.clear_target(m1_page);
+            clock->advance_to_next_timer();
+        }
+    });
+
+    run_to_completion(2);
+
+    EXPECT_EQ(effects->start_clicks, 2);
+    EXPECT_EQ(m1_page_requests(), 2);
+    EXPECT_TRUE(answerer.box_texts().isEmpty());
+    QStringList expected = lines_of("数学 第1课", "M1");
+    expected << lines_of("语文 第1课", "Y1") << lines_of("语文 第2课", "Y2") << summary(2)
+             << "爬取完成";
+    for (const auto &[title, id] :
+         {std::pair{"数学 第2课", "M2"}, {"数学 第4课", "M4"}, {"数学 第3课", "M3"}})
+        expected << lines_of(title, id);
+    expected << summary(4) << "爬取完成";
+    EXPECT_EQ(console.lines().filter(QRegularExpression("^(?!读取失败)")), expected);
+}
 
 } // namespace

@@ -411,8 +411,11 @@ TEST_P(UnreadableListPageTest, CostsOnlyItsOwnCourses)
     for (int n = 1; n <= c.pages; ++n)
         all.push_back({{QString(QChar('A' + n - 1)), titles[n - 1], {}}});
     site.add_subject(grade, subject, all);
-    for (int n : c.unreadable)
-        site.set_fault(target(n), Fault::cut_off("<html>", 5000));
+    // Each unreadable page loses its connection once, and is then refused.
+    for (int n : c.unreadable) {
+        site.set_answer(target(n), CannedAnswer::html(QByteArray("<div>").repeated(50000)));
+        site.set_fault_once(target(n), Fault::cut_off("<html>", 5000));
+    }
     CourseDictionary courses;
 
     const ListReading reading = run_steps::read_list(dispatcher, courses, first_page());
@@ -420,14 +423,14 @@ TEST_P(UnreadableListPageTest, CostsOnlyItsOwnCourses)
     EXPECT_EQ(entries(courses), c.entries);
     QStringList boxes;
     for (int n : c.unreadable)
-        boxes << "无法读取页面：" + site.url(target(n)) + "\n原因：服务器在传输中断开了连接";
+        boxes << "无法读取页面：" + site.url(target(n)) + "\n原因：页面结构嵌套过深，无法读取";
     EXPECT_EQ(host.informed(), boxes);
     const QVector<int> read =
         c.unreadable == QVector<int>{1} ? QVector<int>{1} : take_order(c.pages);
     QStringList fetched;
     for (int n : read) {
-        // An unreadable page is tried three times, and announces two retries.
-        const int tries = c.unreadable.contains(n) ? 3 : 1;
+        // An unreadable page is tried twice, and announces its retry.
+        const int tries = c.unreadable.contains(n) ? 2 : 1;
         for (int i = 0; i < tries; ++i)
             fetched << target(n);
         EXPECT_EQ(console.lines()

@@ -123,7 +123,8 @@ TEST_F(RunProgressViewTest, BoxListsEachSubjectThenEachCourseAsItEndsThenTheSumm
                       {{"M4", "数学 第4课", {}}}});
     site.add_subject(grade3, chinese, {{{"Y1", "语文 <b>第1课</b> & 复习", {}}}});
     site.override_course("M2", CoursePiece::CoursePage, site_double::CannedAnswer::html("<p>"));
-    site.set_fault(site.target_of("M3", CoursePiece::PlayPage), Fault::cut_off("<p>", 500));
+    site.override_course("M3", CoursePiece::PlayPage,
+                         site_double::CannedAnswer::html(QByteArray("<div>").repeated(50000)));
     write_record("数学 第4课M4\n");
 
     choose(window.radio_3, {window.cb_sx, window.cb_yw});
@@ -135,7 +136,7 @@ TEST_F(RunProgressViewTest, BoxListsEachSubjectThenEachCourseAsItEndsThenTheSumm
         "【数学 第2课】失败：没找到视频播放链接",
         // Page 1, then the last page down to the second.
         "【数学 第4课】已下载过，跳过",
-        "【数学 第3课】失败：无法读取页面（服务器在传输中断开了连接）",
+        "【数学 第3课】失败：无法读取页面（页面结构嵌套过深，无法读取）",
         "三年级语文：课程列表共 1 个课程",
         // Plain text, whatever the title holds.
         "【语文 <b>第1课</b> & 复习】已交给IDM",
@@ -184,7 +185,7 @@ TEST_F(RunProgressViewTest, StatusBarSaysWhatTheRunWaitsFor)
           first + "：等待IDM接收", first + "：稍候读取下一个课程", second + "：读取视频信息"})
         EXPECT_NE(moment_showing(text), nullptr) << text.toStdString();
 
-    const QString retry = second + "：1毫秒后第1次重试（服务器在传输中断开了连接）";
+    const QString retry = second + "：网络中断，1秒后重试";
     EXPECT_NE(moment_showing(retry), nullptr) << messages().join('\n').toStdString();
     EXPECT_EQ(box_lines().value(2), "【数学 第3课】已交给IDM");
     ASSERT_FALSE(moments.isEmpty());

@@ -58,7 +58,8 @@ TEST_F(RunWaitTest, TimersRunWhileAFetchIsUnderWay)
 
     bool answered = false;
     dispatcher.pages().get_html<PageReading>(
-        site.url("/page"), true, [](PageReading &&page) { return std::move(page); },
+        site.url("/page"), true,
+        [](PageReading &&page, const std::optional<ErrorPage> &) { return std::move(page); },
         [&](PageReading) { answered = true; });
     const bool answered_within_the_call = answered;
     run_events_until([&] { return answered; });
@@ -72,6 +73,7 @@ TEST_F(RunWaitTest, TimersRunWhileAFetchIsUnderWay)
 TEST_F(RunWaitTest, TimersRunDuringTheRetryPause)
 {
     dispatcher.options().retry_policy = {{std::chrono::milliseconds(20)}};
+    dispatcher.options().clock = std::make_shared<SystemClock>();
     site.set_fault_once("/page", Fault::cut_off("<p>", 500));
     std::atomic<bool> fired = false;
     QTimer due_at_once;

@@ -285,6 +285,11 @@ void HttpSession::finish(Fetch *fetch, const TransferEnd &end)
     }
     HttpResponse response;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
+    // curl reads both forms of the field, a date as the seconds from now until then.
+    curl_off_t retry_after = 0;
+    if (curl_easy_getinfo(handle, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK
+        && retry_after > 0)
+        response.retry_after = std::chrono::seconds(retry_after);
     response.body = std::move(done->transfer.body);
     deliver(std::move(done->reply), std::move(response));
 }

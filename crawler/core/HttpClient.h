@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <variant>
@@ -35,6 +36,9 @@ struct FetchLimits {
 struct HttpResponse {
     long status = 0;
     QByteArray body; // decompressed
+    // How long the server asked to wait before the next request (Retry-After, in seconds or
+    // as a date), if it did.
+    std::optional<std::chrono::seconds> retry_after;
 };
 
 // Why a fetch failed, as far as trying it again is concerned.

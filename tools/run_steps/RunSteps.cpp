@@ -8,7 +8,9 @@ PageReading fetch_page(CourseDispatcher &dispatcher, const QString &url, bool fl
 {
     return await<PageReading>([&](std::function<void(PageReading)> then) {
         dispatcher.pages().get_html<PageReading>(
-            url, flag, [](PageReading &&page) { return std::move(page); }, std::move(then));
+            url, flag,
+            [](PageReading &&page, const std::optional<ErrorPage> &) { return std::move(page); },
+            std::move(then));
     });
 }
 

@@ -12,6 +12,8 @@ struct CannedAnswer {
     QByteArray body;
     // Sent as the Location header when not empty.
     QByteArray location;
+    // Sent as the Retry-After header when not empty.
+    QByteArray retry_after;
     // The body is gzip data: it goes out as it is, with "Content-Encoding: gzip".
     bool gzip_encoded = false;
 

@@ -45,6 +45,8 @@ void write_answer(httplib::Response &response, const CannedAnswer &answer)
     response.status = answer.status;
     if (!answer.location.isEmpty())
         response.set_header("Location", answer.location.toStdString());
+    if (!answer.retry_after.isEmpty())
+        response.set_header("Retry-After", answer.retry_after.toStdString());
     if (answer.gzip_encoded)
         response.set_header("Content-Encoding", "gzip");
     send_body(response, answer.body, answer.content_type);

@@ -48,26 +48,39 @@ QString page_unreadable_text(const FetchError &error)
     return QStringLiteral("无法读取页面：%1\n原因：%2").arg(error.url(), error.reason());
 }
 
-// What a course's page or its play page holds for the hand-off, read off the window's thread:
-// the link or the id looked for, if the page has it.
-using PageFinding = std::variant<FetchError, std::optional<QString>>;
+CourseOutcome server_answered(const ErrorPage &page)
+{
+    return CourseOutcome::failed(CourseTrouble::NotResolved, page.reason());
+}
 
-PageFinding find_play_link(PageReading &&page)
+// What a course's page or its play page holds for the hand-off, read off the window's thread:
+// the link or the id looked for, if the page has it; the server's error answer, if it has not.
+using PageFinding = std::variant<FetchError, ErrorPage, std::optional<QString>>;
+
+PageFinding found_or_error_page(std::optional<QString> found,
+                                const std::optional<ErrorPage> &error_page)
+{
+    if (!found && error_page)
+        return *error_page;
+    return found;
+}
+
+PageFinding find_play_link(PageReading &&page, const std::optional<ErrorPage> &error_page)
 {
     if (auto *error = std::get_if<FetchError>(&page))
         return std::move(*error);
     const auto play_anchor = std::get<HtmlDocument>(page).find_first(
         "a", ElementCondition::attribute_equals("id", "unloginplay"));
     if (!play_anchor || !play_anchor->has_attribute("href"))
-        return std::optional<QString>();
+        return found_or_error_page({}, error_page);
     return std::optional<QString>(play_anchor->attribute("href"));
 }
 
-PageFinding find_video_id(PageReading &&page)
+PageFinding find_video_id(PageReading &&page, const std::optional<ErrorPage> &error_page)
 {
     if (auto *error = std::get_if<FetchError>(&page))
         return std::move(*error);
-    return video_location::video_id(std::get<HtmlDocument>(page));
+    return found_or_error_page(video_location::video_id(std::get<HtmlDocument>(page)), error_page);
 }
 
 // Download managers a run left running when it ended: the user's programs. A QProcess kills
@@ -120,6 +133,18 @@ void CourseHandOff::fail(const std::shared_ptr<Course> &course, const QString &b
                  }));
 }
 
+// A page of the course not read: a box says why, unless the site is gone, which the run
+// tells once for all the courses it could not read.
+void CourseHandOff::page_failed(const std::shared_ptr<Course> &course, const FetchError &error)
+{
+    if (error.failure() == FetchFailure::NoAnswer) {
+        course_.reset();
+        course->then(CourseOutcome::failed(CourseTrouble::SiteGone, error.reason()));
+        return;
+    }
+    fail(course, page_unreadable_text(error), page_unreadable(error));
+}
+
 void CourseHandOff::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                                 const QString &path, const QString &file_name,
                                 std::function<void(CourseOutcome)> then)
@@ -130,7 +155,11 @@ void CourseHandOff::get_mp4_url(const QString &url, const QString &subject_id, c
     show_step(QStringLiteral("读取课程页面"));
     pages_.get_html<PageFinding>(url, true, find_play_link, [this, course](PageFinding page) {
         if (const auto *error = std::get_if<FetchError>(&page)) {
-            fail(course, page_unreadable_text(*error), page_unreadable(*error));
+            page_failed(course, *error);
+            return;
+        }
+        if (const auto *error_page = std::get_if<ErrorPage>(&page)) {
+            fail(course, error_page->text(), server_answered(*error_page));
             return;
         }
         const auto &play_link = std::get<std::optional<QString>>(page);
@@ -150,7 +179,11 @@ void CourseHandOff::resolve_play_page(const std::shared_ptr<Course> &course,
         site_addresses::play_page(SiteSettings::current().course_site_base, play_link), true,
         find_video_id, [this, course](PageFinding page) {
             if (const auto *error = std::get_if<FetchError>(&page)) {
-                fail(course, page_unreadable_text(*error), page_unreadable(*error));
+                page_failed(course, *error);
+                return;
+            }
+            if (const auto *error_page = std::get_if<ErrorPage>(&page)) {
+                fail(course, error_page->text(), server_answered(*error_page));
                 return;
             }
             const auto &video_id = std::get<std::optional<QString>>(page);
@@ -166,24 +199,38 @@ void CourseHandOff::read_video_information(const std::shared_ptr<Course> &course
                                            const QString &video_id)
 {
     show_step(QStringLiteral("读取视频信息"));
-    pages_.get_html<PageReading>(
+    pages_.get_html<VideoInformation>(
         site_addresses::video_information(SiteSettings::current().video_service_base, video_id),
-        false, [](PageReading &&page) { return std::move(page); },
-        [this, course](PageReading page) {
+        false,
+        [](PageReading &&page, const std::optional<ErrorPage> &error_page) {
+            return VideoInformation{std::move(page), error_page};
+        },
+        [this, course](VideoInformation information) {
+            const PageReading &page = information.reading;
             if (const auto *error = std::get_if<FetchError>(&page)) {
-                fail(course, page_unreadable_text(*error), page_unreadable(*error));
+                page_failed(course, *error);
                 return;
             }
             if (std::holds_alternative<JsonParseError>(page)) {
-                fail(course, no_download_link, not_resolved(no_download_link));
+                no_video_address(course, information.error_page);
                 return;
             }
-            hand_off(course, std::get<JsonValue>(page));
+            hand_off(course, std::get<JsonValue>(page), information.error_page);
         });
 }
 
+void CourseHandOff::no_video_address(const std::shared_ptr<Course> &course,
+                                     const std::optional<ErrorPage> &error_page)
+{
+    if (error_page)
+        fail(course, error_page->text(), server_answered(*error_page));
+    else
+        fail(course, no_download_link, not_resolved(no_download_link));
+}
+
 void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
-                             const JsonValue &video_information)
+                             const JsonValue &video_information,
+                             const std::optional<ErrorPage> &error_page)
 {
     try {
         course->mp4_address = video_location::mp4_address(video_information);
@@ -196,7 +243,7 @@ void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
                                    QStringLiteral("无法写入下载记录")));
         return;
     } catch (const JsonAccessError &) {
-        fail(course, no_download_link, not_resolved(no_download_link));
+        no_video_address(course, error_page);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "CourseOutcome.h"
 #include "JsonValue.h"
+#include "PageFetcher.h"
 #include "RunOptions.h"
 
 #include <QObject>
@@ -13,7 +14,6 @@
 #include <optional>
 
 class DownloadRecord;
-class PageFetcher;
 class RunHost;
 
 // Resolves a course to its video (course page, play page, video information) and hands the
@@ -38,9 +38,23 @@ public:
 
 private:
     struct Course;
+    // The video information as the service answered it.
+    struct VideoInformation {
+        VideoInformation(FetchError error) : reading(std::move(error)) {}
+        VideoInformation(PageReading reading, std::optional<ErrorPage> error_page)
+            : reading(std::move(reading)), error_page(std::move(error_page))
+        {
+        }
+        PageReading reading;
+        std::optional<ErrorPage> error_page;
+    };
+    void page_failed(const std::shared_ptr<Course> &course, const FetchError &error);
     void resolve_play_page(const std::shared_ptr<Course> &course, const QString &play_link);
     void read_video_information(const std::shared_ptr<Course> &course, const QString &video_id);
-    void hand_off(const std::shared_ptr<Course> &course, const JsonValue &video_information);
+    void no_video_address(const std::shared_ptr<Course> &course,
+                          const std::optional<ErrorPage> &error_page);
+    void hand_off(const std::shared_ptr<Course> &course, const JsonValue &video_information,
+                  const std::optional<ErrorPage> &error_page);
     void start_download_manager(const std::shared_ptr<Course> &course);
     void record(const std::shared_ptr<Course> &course);
     void wait_for_download_manager(const std::shared_ptr<Course> &course);

@@ -6,6 +6,7 @@ bool ends_run(CourseTrouble trouble)
     case CourseTrouble::RecordUnreadable:
     case CourseTrouble::RecordUnwritable:
     case CourseTrouble::DownloadManagerUnstartable:
+    case CourseTrouble::SiteGone:
         return true;
     case CourseTrouble::None:
     case CourseTrouble::NotResolved:

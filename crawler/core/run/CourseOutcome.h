@@ -12,6 +12,9 @@ enum class CourseTrouble {
     NotResolved,
     // A page of the course could not be read.
     PageUnreadable,
+    // The site gave no answer at all for as long as the run waits for one: the course was
+    // not read, and no further course could be.
+    SiteGone,
     // The record cannot be read, or cannot take the course's line.
     RecordUnreadable,
     RecordUnwritable,

@@ -1,6 +1,7 @@
 #include "CrawlRun.h"
 
 #include "Console.h"
+#include "DurationText.h"
 #include "RunSummary.h"
 #include "SiteAddresses.h"
 #include "VideoFileName.h"
@@ -64,6 +65,11 @@ void CrawlRun::list_read(const ListReading &list)
     step_dispatcher_.reset();
     report_.list = list;
     report_.courses_listed = dict_course_.size();
+    if (list.site_gone) {
+        reports_.append(report_);
+        site_gone();
+        return;
+    }
     current_()->host().show_progress({RunProgress::Kind::SubjectListed,
                                       QStringLiteral("%1%2：课程列表共 %3 个课程")
                                           .arg(subject_.grade_name, report_.subject_name)
@@ -118,6 +124,14 @@ void CrawlRun::next_course()
 void CrawlRun::course_ended(const CourseOutcome &outcome)
 {
     step_dispatcher_.reset();
+    if (outcome.trouble == CourseTrouble::SiteGone) {
+        // Not failed: not read, as the courses after it.
+        report_.courses_not_reached = dict_course_.size() - course_;
+        reports_.append(report_);
+        tally_ += report_.tally;
+        site_gone();
+        return;
+    }
     report_.tally.count(outcome.result);
 
     QString line = QStringLiteral("【%1】").arg(titles_[course_]);
@@ -158,6 +172,10 @@ void CrawlRun::abandon(RunEnd why)
 {
     if (phase_ == Phase::NotStarted || phase_ == Phase::Ended)
         return;
+    if (phase_ == Phase::Ending) {
+        finish(why);
+        return;
+    }
     std::optional<CourseOutcome> last_course;
     if (step_dispatcher_) {
         if (phase_ == Phase::Listing)
@@ -179,6 +197,7 @@ void CrawlRun::abandon(RunEnd why)
         break;
     case Phase::NotStarted:
     case Phase::SubjectStart:
+    case Phase::Ending:
     case Phase::Ended:
         break;
     }
@@ -187,19 +206,47 @@ void CrawlRun::abandon(RunEnd why)
     finish(why);
 }
 
-void CrawlRun::finish(RunEnd end)
+// One box for every course the site's silence cost: the courses are not failed, and the
+// record tells the next run where to go on.
+void CrawlRun::site_gone()
 {
-    phase_ = Phase::Ended;
-    end_ = end;
+    phase_ = Phase::Ending;
+    const RunSummary missed = summary();
+    QStringList not_read;
+    if (missed.courses_not_reached > 0)
+        not_read << QStringLiteral("课程 %1 个").arg(missed.courses_not_reached);
+    if (missed.subjects_not_reached > 0)
+        not_read << QStringLiteral("学科 %1 个").arg(missed.subjects_not_reached);
+    current_()->host().inform(
+        QStringLiteral("网络中断已有%1，网站一直没有答复，爬取已停止。\n没有爬取的%2。\n"
+                       "网络恢复后，用同样的选择再次开始爬取，会从这里接着爬取："
+                       "已交给下载器的课程都记在下载记录里。")
+            .arg(duration_text(current_()->options().retry_policy.give_up_after),
+                 not_read.join(QStringLiteral("、"))),
+        while_alive<>(this, [this] {
+            if (!ended())
+                finish(RunEnd::SiteGone);
+        }));
+}
+
+RunSummary CrawlRun::summary() const
+{
     RunSummary summary{tally_, 0, 0, 0, subject_names_.size() - reports_.size()};
     for (const SubjectReport &report : reports_) {
         summary.subjects_not_saved += report.folder_failed || report.folder_too_deep ? 1 : 0;
         // A list the run ended in is not known whole: its subject was not reached either.
-        summary.subjects_not_reached += report.list.interrupted ? 1 : 0;
+        summary.subjects_not_reached += report.list.interrupted || report.list.site_gone ? 1 : 0;
         summary.list_pages_not_read += report.list.pages_unread;
         summary.courses_not_reached += report.courses_not_reached;
     }
-    const QStringList lines = summary_lines(summary);
+    return summary;
+}
+
+void CrawlRun::finish(RunEnd end)
+{
+    phase_ = Phase::Ended;
+    end_ = end;
+    const QStringList lines = summary_lines(summary());
     for (const QString &line : lines)
         console::write_line(line);
     current_()->host().show_progress({RunProgress::Kind::RunEnded, lines.join('\n')});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CourseDispatcher.h"
+#include "RunSummary.h"
 #include "RunTally.h"
 
 #include <QObject>
@@ -46,6 +47,8 @@ enum class RunEnd {
     CourseTrouble,
     // A step threw what nobody foresaw.
     StepFailed,
+    // The site gave no answer for as long as the run waits for one.
+    SiteGone,
 };
 
 // One download run: every chosen subject in turn, each course of its list dispatched. It
@@ -80,13 +83,16 @@ public:
     const QVector<SubjectReport> &subjects() const { return reports_; }
 
 private:
-    enum class Phase { NotStarted, SubjectStart, Listing, Courses, Ended };
+    // Ending: the run has stopped and the box that says why is open.
+    enum class Phase { NotStarted, SubjectStart, Listing, Courses, Ending, Ended };
 
     void start_subject();
     void list_read(const ListReading &list);
     void next_course();
     void course_ended(const CourseOutcome &outcome);
     void subject_ended();
+    void site_gone();
+    RunSummary summary() const;
     void finish(RunEnd end);
     void inform(const QString &text, std::function<void()> then);
 

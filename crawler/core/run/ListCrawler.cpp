@@ -34,6 +34,8 @@ struct ListPageFound {
     std::vector<CourseLinkText> links;
     // The first page's data-maxpages, where it has one.
     std::optional<QString> page_count_text;
+    // What the server answered, where it gave an error status; empty otherwise.
+    QString error_answer;
 };
 
 } // namespace
@@ -42,12 +44,16 @@ struct ListCrawler::ListPage : std::variant<FetchError, ListPageFound> {
     using variant::variant;
 };
 
-ListCrawler::ListPage ListCrawler::read_list_page(PageReading &&page, bool first_page)
+ListCrawler::ListPage ListCrawler::read_list_page(PageReading &&page,
+                                                  const std::optional<ErrorPage> &error_page,
+                                                  bool first_page)
 {
     if (auto *error = std::get_if<FetchError>(&page))
         return std::move(*error);
     const auto &document = std::get<HtmlDocument>(page);
     ListPageFound found;
+    if (error_page)
+        found.error_answer = error_page->text();
     for (const HtmlElement &link :
          document.find_all("a", ElementCondition::attribute_equals("class", "j-hrf wrap"))) {
         CourseLinkText text;
@@ -68,6 +74,7 @@ ListCrawler::ListPage ListCrawler::read_list_page(PageReading &&page, bool first
 struct ListCrawler::Crawl {
     CourseDictionary *dict_course = nullptr;
     ListReading reading;
+    std::function<void(ListReading)> then;
     // The further pages, once the first has told how many there are.
     std::shared_ptr<ReadAhead<ListPage>> further;
 };
@@ -112,18 +119,26 @@ void ListCrawler::get_video_url(CourseDictionary &dict_course, const QString &ur
 {
     auto crawl = std::make_shared<Crawl>();
     crawl->dict_course = &dict_course;
+    crawl->then = then;
     crawl_ = crawl;
     if (p == 1)
         host_.show_progress({RunProgress::Kind::Place, QStringLiteral("读取课程列表第1页")});
-    const std::function<void()> done = [this, crawl, then] {
-        crawl_.reset();
-        then(crawl->reading);
-    };
+    const std::function<void()> done = [this, crawl] { end_crawl(crawl); };
     const bool first_page = p == 1;
     pages_.get_html<ListPage>(
         url, true,
-        [first_page](PageReading &&page) { return read_list_page(std::move(page), first_page); },
+        [first_page](PageReading &&page, const std::optional<ErrorPage> &error_page) {
+            return read_list_page(std::move(page), error_page, first_page);
+        },
         [=](ListPage page) { take_page(crawl, url, std::move(page), done); });
+}
+
+void ListCrawler::end_crawl(const std::shared_ptr<Crawl> &crawl)
+{
+    // The pages in flight go with it.
+    crawl->further.reset();
+    crawl_.reset();
+    crawl->then(crawl->reading);
 }
 
 void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &url, ListPage page,
@@ -131,6 +146,12 @@ void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &
 {
     QObject *context = context_.get();
     if (const auto *error = std::get_if<FetchError>(&page)) {
+        // A site gone ends the run, which says so once: the list goes no further.
+        if (error->failure() == FetchFailure::NoAnswer) {
+            crawl->reading.site_gone = true;
+            end_crawl(crawl);
+            return;
+        }
         // A list page that cannot be read costs its own courses only: the first page's loss
         // leaves no page count, a further page's the other pages to read.
         ++crawl->reading.pages_unread;
@@ -140,7 +161,9 @@ void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &
     ++crawl->reading.pages_read;
     auto &found = std::get<ListPageFound>(page);
     if (found.links.empty()) {
-        host_.inform(QStringLiteral("抱歉没找到课程链接。"), while_alive(context, done));
+        host_.inform(found.error_answer.isEmpty() ? QStringLiteral("抱歉没找到课程链接。")
+                                                  : found.error_answer,
+                     while_alive(context, done));
         return;
     }
     auto read = std::make_shared<PageLinks>();
@@ -206,7 +229,9 @@ void ListCrawler::read_further_pages(const std::shared_ptr<Crawl> &crawl, const 
                                          const std::function<void(ListPage)> &read) {
             pages_.get_html<ListPage>(
                 site_addresses::further_list_page(url, page_count - place), true,
-                [](PageReading &&page) { return read_list_page(std::move(page), false); },
+                [](PageReading &&page, const std::optional<ErrorPage> &error_page) {
+                    return read_list_page(std::move(page), error_page, false);
+                },
                 while_alive<ListPage>(context, read), while_alive(context, fetched));
         });
     take_further_page(crawl, page_count, page_count, done);

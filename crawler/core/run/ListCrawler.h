@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class RunHost;
 struct RunOptions;
@@ -19,6 +20,8 @@ struct ListReading {
     int pages_unread = 0;
     // The user closed the window while the list was read: the run ends.
     bool interrupted = false;
+    // A page got no answer for as long as the run waits for one: the run ends.
+    bool site_gone = false;
 };
 
 // Reads a subject's course list, every page of it, with an event point before each course
@@ -45,7 +48,9 @@ private:
     struct ListPage;
     struct PageLinks;
     // What the crawl takes from a list page, read off the window's thread.
-    static ListPage read_list_page(PageReading &&page, bool first_page);
+    static ListPage read_list_page(PageReading &&page, const std::optional<ErrorPage> &error_page,
+                                   bool first_page);
+    void end_crawl(const std::shared_ptr<Crawl> &crawl);
     void take_page(const std::shared_ptr<Crawl> &crawl, const QString &url, ListPage page,
                    const std::function<void()> &done);
     void take_link(const std::shared_ptr<Crawl> &crawl, const std::shared_ptr<PageLinks> &read,

@@ -8,6 +8,16 @@
 
 #include <utility>
 
+QString ErrorPage::text() const
+{
+    return server_answer_text(status) + QStringLiteral("：") + url;
+}
+
+QString ErrorPage::reason() const
+{
+    return server_answer_text(status);
+}
+
 PageReading PageFetcher::parse_page(const QString &url, const QByteArray &body, bool flag)
 {
     if (!flag) {
@@ -39,13 +49,13 @@ void PageFetcher::abandon()
     session_ = std::make_unique<HttpSession>();
 }
 
-void PageFetcher::fetch(const QString &url, const std::function<void(QByteArray)> &then,
+void PageFetcher::fetch(const QString &url, const std::function<void(HttpResponse)> &then,
                         const std::function<void(FetchError)> &failed)
 {
     QObject *context = context_.get();
     http_get_retrying(
         *session_, url, browser_header_fields(), options_.fetch_limits, options_.retry_policy,
-        context,
+        *options_.clock, context,
         [this](const QString &retry_text) {
             host_.show_progress({RunProgress::Kind::Step, retry_text});
         },
@@ -54,6 +64,6 @@ void PageFetcher::fetch(const QString &url, const std::function<void(QByteArray)
                 failed(*error);
                 return;
             }
-            then(std::get<HttpResponse>(std::move(result)).body);
+            then(std::get<HttpResponse>(std::move(result)));
         }));
 }

@@ -6,12 +6,14 @@
 #include "OffThread.h"
 #include "RunHost.h"
 #include "RunOptions.h"
+#include "ServerAnswerText.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 class RunHost;
@@ -19,6 +21,19 @@ class RunHost;
 // What fetching a page came to: the HTML document, the video information, or why there is
 // neither (a fetch that got no usable answer or a page refused; text that is not JSON).
 using PageReading = std::variant<HtmlDocument, JsonValue, FetchError, JsonParseError>;
+
+// A page the server answered with an error status (404, 500, ...). It is read all the same,
+// as written, and what it holds is followed; when it holds nothing the run looks for, the
+// user is told what the server answered rather than that the link is missing.
+struct ErrorPage {
+    QString url;
+    long status = 0;
+
+    // "网站答复 404（没有这个页面）：http://…"
+    QString text() const;
+    // The same without the address, for the run's log.
+    QString reason() const;
+};
 
 // The run's only way to the network: one connection cache for the run, fetches tried again
 // when no answer comes, and each page parsed and read off the window's thread.
@@ -32,21 +47,27 @@ public:
     // Fetches url and parses it as HTML (flag true) or as the video information (flag
     // false): get_html. read takes from the page what the step needs, on the worker
     // thread too, so that a large document is searched off the window's thread and only
-    // what was found comes back; read must share nothing with the caller. fetched, if
-    // given, runs as soon as the fetch is over, before then: a next fetch need not wait for
-    // the parse.
+    // what was found comes back; read must share nothing with the caller. It is told when
+    // the server answered with an error status. fetched, if given, runs as soon as the
+    // fetch is over, before then: a next fetch need not wait for the parse. A fetch that got
+    // no answer for as long as the retry policy waits ends in a NoAnswer FetchError: the
+    // site is gone.
     template <class Found>
-    void get_html(const QString &url, bool flag, std::function<Found(PageReading &&)> read,
+    void get_html(const QString &url, bool flag,
+                  std::function<Found(PageReading &&, const std::optional<ErrorPage> &)> read,
                   std::function<void(Found)> then, const std::function<void()> &fetched = {})
     {
         QObject *context = context_.get();
         fetch(
             url,
-            [context, url, flag, read, then, fetched](QByteArray body) {
+            [context, url, flag, read, then, fetched](HttpResponse response) {
+                std::optional<ErrorPage> error_page;
+                if (is_error_status(response.status))
+                    error_page = ErrorPage{url, response.status};
                 run_off_thread(
                     context,
-                    [url, body = std::move(body), flag, read] {
-                        return read(parse_page(url, body, flag));
+                    [url, body = std::move(response.body), flag, read, error_page] {
+                        return read(parse_page(url, body, flag), error_page);
                     },
                     guarded_step([then](Found &&found) { then(std::move(found)); }));
                 if (fetched)
@@ -64,8 +85,8 @@ public:
 
 private:
     static PageReading parse_page(const QString &url, const QByteArray &body, bool flag);
-    // Fetches url; then gets the body of the answer, failed the reason there is none.
-    void fetch(const QString &url, const std::function<void(QByteArray)> &then,
+    // Fetches url; then gets the answer, failed the reason there is none.
+    void fetch(const QString &url, const std::function<void(HttpResponse)> &then,
                const std::function<void(FetchError)> &failed);
 
     const RunOptions &options_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "HttpClient.h"
 #include "RetryPolicy.h"
 
@@ -7,12 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 // The times and bounds of a run; the program keeps the defaults, tests and benchmarks
 // shorten them.
 struct RunOptions {
     FetchLimits fetch_limits;
     RetryPolicy retry_policy;
+    // The time of the retries' pauses and of the wait for a site that does not answer.
+    std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     // Fixed pauses around each start of the download manager: they give it time to take one
     // hand-off into its queue before the next one arrives.
     std::chrono::milliseconds pause_before_start{200};

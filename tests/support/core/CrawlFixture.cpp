@@ -1,6 +1,7 @@
 #include "CrawlFixture.h"
 
 #include "CourseDispatcher.h"
+#include "ManualClock.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -36,7 +37,10 @@ void CrawlFixture::speed_up(CourseDispatcher &dispatcher)
     limits.deadline = std::chrono::milliseconds(20000);
     RunOptions &options = dispatcher.options();
     options.fetch_limits = limits;
-    options.retry_policy = {{std::chrono::milliseconds(1), std::chrono::milliseconds(3)}};
+    // The program's own schedule on a clock that skips its waits: a page without an answer
+    // is tried again twice, after 1 s and 3 s, and then the site counts as gone.
+    options.clock = std::make_shared<ManualClock>(ManualClock::Mode::Skipping);
+    options.retry_policy.give_up_after = std::chrono::seconds(4);
     options.pause_before_start = std::chrono::milliseconds(0);
     options.pause_after_end = std::chrono::milliseconds(0);
 }

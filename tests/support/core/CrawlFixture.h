@@ -29,7 +29,7 @@ protected:
     // The stand-in program, named IDMan.exe as the window's picker requires.
     static QString idm_standin();
     // Short time-outs and pauses, so that failures, retries and hand-offs take
-    // milliseconds.
+    // milliseconds; the retries' pauses pass on a clock that skips them.
     static void speed_up(CourseDispatcher &dispatcher);
 
     QString save_folder() const { return save_root_.path(); }
