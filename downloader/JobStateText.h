@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteSizeText.h"
 #include "Worker.h"
 
 #include <QString>
@@ -7,6 +8,3 @@
 // A job's state as its row in the window says it: "等待", "下载中 45%（1.2 MB/s）", "完成",
 // "失败：<reason>".
 QString job_state_text(const Worker::Row &row);
-
-// A byte count or rate for the user: "512 字节", "3.4 KB", "1.2 MB", "2.05 GB".
-QString byte_size_text(double bytes);
