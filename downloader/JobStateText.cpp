@@ -19,7 +19,10 @@ QString job_state_text(const Worker::Row &row)
             ? QStringLiteral("完成")
             : QStringLiteral("完成，另存为 %1").arg(row.job.saved_as);
     case DownloadJob::State::Failed:
-        return QStringLiteral("失败：%1").arg(row.job.reason);
+        // Also a failure that is not stored yet says so.
+        return row.retry_note.isEmpty()
+            ? QStringLiteral("失败：%1").arg(row.job.reason)
+            : QStringLiteral("失败：%1；%2").arg(row.job.reason, row.retry_note);
     }
     return {};
 }

@@ -71,7 +71,7 @@ public:
     void retry_all();
 
     const QVector<Row> &rows() const { return rows_; }
-    // Nothing waiting and nothing running.
+    // Nothing waiting, nothing running, and every job's state stored.
     bool idle() const;
     // Idle, and no new job for the settle time: what Quorlen handed over is all there.
     bool settled() const { return idle_ && quiet_; }
@@ -90,6 +90,8 @@ signals:
     // Emitted whenever settled() or unreachable_servers() changes.
     void outlook_changed();
     void job_file_set_aside(const QString &note);
+    // A job's state could not be stored: the worker waits and stores it again later.
+    void store_failed(const QString &note);
 
 private:
     struct Active {
@@ -111,11 +113,20 @@ private:
     void begin(const QString &id);
     void finished(const QString &id, const TransferEnd &end);
     void try_again(Row &row, Active &active, const QString &reason, bool server_answered);
+    // Gives the finished file its name, once the name is stored in the job.
     void complete(Row &row);
     void fail(Row &row, const QString &reason);
-    void store(const Row &row);
+    // Stores the row's job; when it cannot, the row says so and its job waits to be stored
+    // again. False then.
+    bool store(Row &row);
     // Why the job could not be saved, empty when it was.
     QString save(const DownloadJob &job);
+    // The row's job could not be stored (problem says why): what it waits for goes in its row
+    // and comes again after the next pause of the store's schedule.
+    void wait_for_store(Row &row, const QString &what, const QString &problem);
+    // Stores again what could not be stored, and goes on with the finished files that wait
+    // for their names.
+    void store_again();
     // A job left running whose partial file is gone and whose stored name holds the whole
     // file: the worker stopped right after the rename.
     static bool finished_before(const DownloadJob &job);
@@ -133,6 +144,13 @@ private:
     // Each unreachable server and the job that probes it.
     std::map<QString, QString> probes_;
     QStringList set_aside_notes_;
+    // Jobs whose latest state is not stored, and finished jobs whose file waits for its name
+    // to be stored: until they are, the worker is not idle, and it tries them again on the
+    // retry pauses' schedule.
+    QSet<QString> unstored_;
+    QSet<QString> awaiting_name_;
+    int failed_stores_ = 0;
+    QTimer store_timer_;
     QTimer scan_timer_;
     QTimer speed_timer_;
     QTimer settle_timer_;

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -54,8 +55,10 @@ bool has_unfinished_jobs(const JobQueue &queue)
     return false;
 }
 
-// Works until the queue is done. After letting go of the lock it looks once more: a job
-// that came meanwhile found the lock taken and started no worker, so this one goes on.
+// Works until the queue is done, every job's state stored: a state that cannot be stored is
+// waited for, never left to a next round that would take the job up again. After letting go
+// of the lock it looks once more: a job that came meanwhile found the lock taken and started
+// no worker, so this one goes on.
 int work_headless(const JobQueue &queue, WorkerLock &lock)
 {
     do {
@@ -65,6 +68,12 @@ int work_headless(const JobQueue &queue, WorkerLock &lock)
                              if (idle)
                                  QCoreApplication::quit();
                          });
+        // Without a window, what the worker waits for goes to whoever started it.
+        QObject::connect(&worker, &Worker::store_failed, [](const QString &note) {
+            const QByteArray line = (QStringLiteral("自带下载器：") + note + '\n').toUtf8();
+            std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+            std::fflush(stderr);
+        });
         worker.start();
         if (!worker.idle())
             QCoreApplication::exec();
