@@ -107,9 +107,9 @@ bool Worker::idle() const
 {
     return unstored_.isEmpty() && awaiting_name_.isEmpty()
         && std::none_of(rows_.begin(), rows_.end(), [](const Row &row) {
-        return row.job.state == DownloadJob::State::Waiting
-            || row.job.state == DownloadJob::State::Running;
-    });
+               return row.job.state == DownloadJob::State::Waiting
+                   || row.job.state == DownloadJob::State::Running;
+           });
 }
 
 QStringList Worker::unreachable_servers() const
@@ -356,8 +356,9 @@ void Worker::complete(Row &row)
         // The folder was removed or moved away while the video came, and its bytes went with
         // it: the folder is made again and the video comes again.
         if (!QDir().mkpath(row.job.folder)) {
-            fail(row, QStringLiteral("保存文件夹不见了：%1（下载时被删掉或移走了），也无法重新建立")
-                          .arg(QDir::toNativeSeparators(row.job.folder)));
+            fail(row,
+                 QStringLiteral("保存文件夹不见了：%1（下载时被删掉或移走了），也无法重新建立")
+                     .arg(QDir::toNativeSeparators(row.job.folder)));
             return;
         }
         row.job.state = DownloadJob::State::Waiting;
@@ -433,9 +434,9 @@ void Worker::wait_for_store(Row &row, const QString &what, const QString &proble
             pauses[std::min(static_cast<size_t>(failed_stores_), pauses.size() - 1)]);
         ++failed_stores_;
     }
-    row.retry_note = QStringLiteral("%1（%2），%3后再试")
-                         .arg(what, problem,
-                              duration_text(std::chrono::milliseconds(store_timer_.interval())));
+    row.retry_note =
+        QStringLiteral("%1（%2），%3后再试")
+            .arg(what, problem, duration_text(std::chrono::milliseconds(store_timer_.interval())));
     emit store_failed(QStringLiteral("%1：%2").arg(row.job.file_name, row.retry_note));
 }
 

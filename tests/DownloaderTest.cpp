@@ -1,3 +1,4 @@
+#include "ByteSizeText.h"
 #include "CourseSite.h"
 #include "Eventually.h"
 #include "FullFileSystem.h"
@@ -912,9 +913,9 @@ TEST_F(DownloaderTest, ALockNoWorkerHoldsIsTakenOverWhateverItHolds)
         const QString name = QStringLiteral("第%1课.mp4").arg(number);
         const QByteArray bytes = random_bytes(20000, 70 + number);
 
-        const Call call = call_as_idm({"/d", video(QStringLiteral("%1.mp4").arg(number),
-                                                   video_file(bytes)),
-                                       "/p", folder, "/f", name, "/n", "/a"});
+        const Call call =
+            call_as_idm({"/d", video(QStringLiteral("%1.mp4").arg(number), video_file(bytes)), "/p",
+                         folder, "/f", name, "/n", "/a"});
 
         EXPECT_EQ(call.exit_code, 0) << call.err.toStdString();
         EXPECT_TRUE(eventually([&] { return QFile::exists(folder + '/' + name); }))
@@ -925,8 +926,9 @@ TEST_F(DownloaderTest, ALockNoWorkerHoldsIsTakenOverWhateverItHolds)
 
     // A worker at work keeps its lock against every other.
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HOME"), home);
-    add_job(video("slow.mp4", slow_video_file(random_bytes(20 * 16 * 1024, 79),
-                                              std::chrono::milliseconds(50), qint64{16} * 1024)),
+    add_job(video("slow.mp4",
+                  slow_video_file(random_bytes(20 * 16 * 1024, 79), std::chrono::milliseconds(50),
+                                  qint64{16} * 1024)),
             QStringLiteral("慢.mp4"));
     QProcess working;
     start_worker(working);
@@ -950,16 +952,17 @@ TEST_F(DownloaderTest, AJobTheQueueCannotHoldWholeIsRefusedAndLeavesNothing)
         GTEST_SKIP() << "a small file system cannot be mounted here";
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
     const QByteArray bytes = random_bytes(20000, 80);
-    const QStringList arguments = {"/d", video("1.mp4", video_file(bytes)), "/p", folder, "/f",
-                                   QStringLiteral("第1课.mp4"), "/n", "/a"};
+    const QStringList arguments = {"/d", video("1.mp4", video_file(bytes)), "/p", folder,
+                                   "/f", QStringLiteral("第1课.mp4"),       "/n", "/a"};
     ASSERT_TRUE(disk.fill());
 
     const Call refused = call_as_idm(arguments);
 
     EXPECT_EQ(refused.exit_code, 1);
-    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("自带下载器：无法写入下载队列：磁盘 %1 满了（%1 "
-                                                      "在这个磁盘上）：只剩 0 字节，至少还要 ")
-                                           .arg(home)))
+    EXPECT_TRUE(
+        refused.err.startsWith(QStringLiteral("自带下载器：无法写入下载队列：磁盘 %1 满了（%1 "
+                                              "在这个磁盘上）：只剩 0 字节，至少还要 ")
+                                   .arg(home)))
         << refused.err.toStdString();
     EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
 
@@ -967,9 +970,40 @@ TEST_F(DownloaderTest, AJobTheQueueCannotHoldWholeIsRefusedAndLeavesNothing)
     const Call taken = call_as_idm(arguments);
 
     EXPECT_EQ(taken.exit_code, 0) << taken.err.toStdString();
-    EXPECT_TRUE(eventually([this] { return QFile::exists(folder + QStringLiteral("/第1课.mp4")); }));
+    EXPECT_TRUE(
+        eventually([this] { return QFile::exists(folder + QStringLiteral("/第1课.mp4")); }));
     EXPECT_TRUE(worker_of_queue_ended(home));
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), bytes);
+}
+
+// The save folder's disk full in the middle of a video: the job fails saying which disk is
+// full and how much more the video needs, and keeps what it got for a retry.
+TEST_F(DownloaderTest, AFullSaveDiskNamesTheDiskAndTheRoomTheVideoNeeds)
+{
+    const QString full_folder = workspace.filePath(QStringLiteral("满的盘"));
+    FullFileSystem disk(full_folder);
+    if (!disk.usable())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QByteArray bytes = random_bytes(400 * 1024, 85);
+    const DownloadJob job =
+        add_job(video("1.mp4", video_file(bytes)), QStringLiteral("第1课.mp4"), full_folder);
+
+    run_worker();
+
+    const DownloadJob stored = JobQueue(home).read(job.id);
+    EXPECT_EQ(stored.state, DownloadJob::State::Failed);
+    const QString full =
+        QStringLiteral(
+            "写入文件失败（磁盘满了，或文件夹不能写入）：磁盘 %1 满了（%1 在这个磁盘上）：只剩 ")
+            .arg(full_folder);
+    EXPECT_TRUE(stored.reason.startsWith(full)) << stored.reason.toStdString();
+    const qint64 kept = QFileInfo(job.partial_path()).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_TRUE(
+        stored.reason.contains(QStringLiteral("，至少还要 %1。请删掉一些不要的文件")
+                                   .arg(byte_size_text(static_cast<double>(bytes.size() - kept)))))
+        << stored.reason.toStdString();
+    EXPECT_TRUE(bytes.startsWith(file_bytes(job.partial_path())));
 }
 
 // A worker whose queue fills up while a video comes: the finished file takes no name before
@@ -1004,7 +1038,8 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
         ASSERT_TRUE(eventually([&] {
             worker.waitForReadyRead(10);
             said += QString::fromUtf8(worker.readAllStandardError());
-            return said.contains(QStringLiteral("已下载完，等着记下文件名（无法写入下载队列：磁盘"));
+            return said.contains(
+                QStringLiteral("已下载完，等着记下文件名（无法写入下载队列：磁盘"));
         })) << said.toStdString();
         // Not renamed, and the job as it was stored before, whole.
         EXPECT_FALSE(QFile::exists(folder + '/' + name));
@@ -1033,7 +1068,8 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
         for (const QString &range : range_requests(url).mid(1))
             EXPECT_EQ(range, QStringLiteral("bytes=%1-").arg(file.bytes.size()));
     }
-    EXPECT_EQ(saved_files(), QStringList({QStringLiteral("第8课.mp4"), QStringLiteral("第9课.mp4")}));
+    EXPECT_EQ(saved_files(),
+              QStringList({QStringLiteral("第8课.mp4"), QStringLiteral("第9课.mp4")}));
 }
 
 // A failed job whose failure cannot be stored: the worker waits, says so, and asks the
