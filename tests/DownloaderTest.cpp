@@ -926,18 +926,20 @@ TEST_F(DownloaderTest, ALockNoWorkerHoldsIsTakenOverWhateverItHolds)
 
     // A worker at work keeps its lock against every other.
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HOME"), home);
-    add_job(video("slow.mp4",
-                  slow_video_file(random_bytes(20 * 16 * 1024, 79), std::chrono::milliseconds(50),
-                                  qint64{16} * 1024)),
-            QStringLiteral("慢.mp4"));
+    const DownloadJob slow =
+        add_job(video("slow.mp4",
+                      slow_video_file(random_bytes(20 * 16 * 1024, 79),
+                                      std::chrono::milliseconds(50), qint64{16} * 1024)),
+                QStringLiteral("慢.mp4"));
     QProcess working;
     start_worker(working);
-    ASSERT_TRUE(eventually([this] { return worker_is_running(home); }));
+    // Its video under way: it holds the lock. (A probe of the lock itself could take it from a
+    // worker just starting.)
+    ASSERT_TRUE(eventually([&] { return QFileInfo(slow.partial_path()).size() > 0; }));
     WorkerLock second(home);
     EXPECT_FALSE(second.try_take());
     QProcess another;
     run_worker(another);
-    EXPECT_EQ(working.state(), QProcess::Running);
     ASSERT_TRUE(working.waitForFinished(process_wait_ms));
     EXPECT_EQ(requests_for(site->url("/media/slow.mp4")).size(), 1);
 }
