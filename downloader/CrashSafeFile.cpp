@@ -124,7 +124,7 @@ QString write_whole_file(const QString &path, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     if (file.write(bytes) != bytes.size() || !file.flush() || !sync_to_disk(file)) {
-        const QString problem = file.errorString();
+        QString problem = file.errorString();
         file.cancelWriting();
         return problem;
     }
