@@ -1023,7 +1023,7 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
         if (!disk.usable())
             GTEST_SKIP() << "a small file system cannot be mounted here";
         const QString name = killed ? QStringLiteral("第9课.mp4") : QStringLiteral("第8课.mp4");
-        const VideoFile file = slow_video_file(random_bytes(20 * 16 * 1024, killed ? 81 : 82),
+        const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, killed ? 81 : 82),
                                                std::chrono::milliseconds(50), qint64{16} * 1024);
         const QString url = video(killed ? "9.mp4" : "8.mp4", file);
         DownloadJob job;
@@ -1111,7 +1111,7 @@ TEST_F(DownloaderTest, AFailureThatCannotBeStoredIsWaitedForNotRestartedInALoop)
 // whole, instead of a failed rename.
 TEST_F(DownloaderTest, ASaveFolderRemovedMidDownloadIsMadeAgainAndTheVideoArrives)
 {
-    const VideoFile file = slow_video_file(random_bytes(20 * 16 * 1024, 90),
+    const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, 90),
                                            std::chrono::milliseconds(50), qint64{16} * 1024);
     const QString url = video("1.mp4", file);
     const QString removed = workspace.filePath(QStringLiteral("三年级/语文"));
