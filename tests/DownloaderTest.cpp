@@ -1133,3 +1133,46 @@ TEST_F(DownloaderTest, ASaveFolderRemovedMidDownloadIsMadeAgainAndTheVideoArrive
     EXPECT_EQ(range_requests(url).size(), 2);
     EXPECT_TRUE(range_requests(url).last().isEmpty()) << "not fetched again from the start";
 }
+
+#ifdef QUORLEN_SYNC_LOG_LIBRARY
+// A finished video's bytes are on the disk before it takes its name, and so is its job's file
+// with the name, before that: a power cut right after the rename leaves the whole video, never
+// a file of its name with a hole, nor a video the job does not know.
+TEST_F(DownloaderTest, AVideoIsSyncedBeforeItTakesItsName)
+{
+    const QString log = workspace.filePath(QStringLiteral("sync.log"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUORLEN_SYNC_LOG_LIBRARY));
+    environment.insert(QStringLiteral("QUORLEN_SYNC_LOG"), log);
+    // The sanitizers' runtime would refuse to come after the preloaded library.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":verify_asan_link_order=0"));
+    const QByteArray bytes = random_bytes(100 * 1024, 95);
+    const DownloadJob job = add_job(video("1.mp4", video_file(bytes)), QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    ASSERT_EQ(file_bytes(job.target_path()), bytes);
+    const QStringList calls =
+        QString::fromUtf8(file_bytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int rename =
+        calls.indexOf(QStringLiteral("rename %1 %2").arg(job.partial_path(), job.target_path()));
+    ASSERT_GE(rename, 0) << calls.join('\n').toStdString();
+    EXPECT_GE(calls.lastIndexOf(QStringLiteral("sync ") + job.partial_path(), rename), 0)
+        << calls.join('\n').toStdString();
+    // The job's file with the name: its new bytes synced (under a temporary name, or none at
+    // all: Qt may write them to an unnamed file) since the queue's last rename, then given the
+    // job's file name.
+    const QString job_file = home + '/' + job.id + QStringLiteral(".job");
+    int stored = rename - 1;
+    while (stored >= 0 && !calls[stored].endsWith(' ' + job_file))
+        --stored;
+    ASSERT_GE(stored, 0) << calls.join('\n').toStdString();
+    bool synced = false;
+    for (int call = stored - 1; call >= 0 && !calls[call].startsWith("rename "); --call)
+        synced = synced
+            || (calls[call].startsWith("sync " + home + '/')
+                && !calls[call].endsWith(QStringLiteral("/worker.lock")));
+    EXPECT_TRUE(synced) << calls.join('\n').toStdString();
+}
+#endif
