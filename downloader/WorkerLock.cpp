@@ -45,6 +45,11 @@ bool WorkerLock::left_behind() const
     return qAbs(age) > empty_lock_grace_ms;
 }
 
+bool WorkerLock::taken_by_another() const
+{
+    return lock_.error() == QLockFile::LockFailedError;
+}
+
 void WorkerLock::release()
 {
     lock_.unlock();
@@ -54,7 +59,7 @@ bool worker_is_running(const QString &queue_folder)
 {
     WorkerLock probe(queue_folder);
     if (!probe.try_take())
-        return true;
+        return probe.taken_by_another();
     probe.release();
     return false;
 }

@@ -13,6 +13,9 @@ class WorkerLock {
 public:
     explicit WorkerLock(const QString &queue_folder);
     bool try_take();
+    // After try_take() failed: whether a live worker holds the lock; false when the lock could
+    // not be written (a full disk, a folder that takes no writes).
+    bool taken_by_another() const;
     void release();
 
 private:
@@ -23,4 +26,6 @@ private:
     QLockFile lock_;
 };
 
+// Whether a live worker holds the queue's lock; false also when the lock cannot be written,
+// so that a worker started then says why it cannot work.
 bool worker_is_running(const QString &queue_folder);

@@ -1008,6 +1008,35 @@ TEST_F(DownloaderTest, AFullSaveDiskNamesTheDiskAndTheRoomTheVideoNeeds)
     EXPECT_TRUE(bytes.startsWith(file_bytes(job.partial_path())));
 }
 
+// A worker that cannot write its lock into a full queue folder says why and ends, instead of
+// ending without a word as if another worker had the queue; with room, the next one works.
+TEST_F(DownloaderTest, AWorkerThatCannotWriteItsLockSaysWhyAndEnds)
+{
+    FullFileSystem disk(home);
+    if (!disk.usable())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QByteArray bytes = random_bytes(20000, 86);
+    add_job(video("1.mp4", video_file(bytes)), QStringLiteral("第1课.mp4"));
+    ASSERT_TRUE(disk.fill());
+
+    QProcess refused;
+    start_worker(refused);
+    ASSERT_TRUE(refused.waitForFinished(process_wait_ms));
+
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(refused.readAllStandardError()),
+              QStringLiteral(
+                  "自带下载器：下载器没能开始下载：它在下载队列的文件夹里写不进文件。磁盘 %1 "
+                  "满了（%1 在这个磁盘上）：只剩 0 字节。请删掉一些不要的文件，腾出空间后再试\n")
+                  .arg(home));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/第1课.mp4")));
+
+    disk.make_room();
+    run_worker();
+
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), bytes);
+}
+
 // A worker whose queue fills up while a video comes: the finished file takes no name before
 // the job has it stored, the worker waits and says why instead of ending or starting over,
 // and the video arrives once, under its own name, as soon as there is room, also after the
