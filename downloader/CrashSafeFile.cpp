@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -46,10 +48,16 @@ std::wstring native_path(const QString &path)
 
 } // namespace
 
-bool sync_to_disk(QFile &file)
+bool sync_to_disk(QFileDevice &file)
 {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
     return file.flush() && handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+}
+
+// NTFS keeps a folder's entries in its journal, written before the rename counts as done.
+bool sync_folder(const QString & /*folder*/)
+{
+    return true;
 }
 
 RenameResult rename_without_replacing(const QString &from, const QString &to)
@@ -66,9 +74,19 @@ RenameResult rename_without_replacing(const QString &from, const QString &to)
 
 #else
 
-bool sync_to_disk(QFile &file)
+bool sync_to_disk(QFileDevice &file)
 {
     return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+bool sync_folder(const QString &folder)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
 }
 
 RenameResult rename_without_replacing(const QString &from, const QString &to)
@@ -97,3 +115,23 @@ RenameResult rename_without_replacing(const QString &from, const QString &to)
 }
 
 #endif
+
+QString write_whole_file(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Never written in place: a file half old, half new is worse than the old one.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes) != bytes.size() || !file.flush() || !sync_to_disk(file)) {
+        QString problem = file.errorString();
+        file.cancelWriting();
+        return problem;
+    }
+    if (!file.commit())
+        return file.errorString();
+    // The name itself must outlast a power cut, or the file is as good as not written.
+    if (!sync_folder(QFileInfo(path).absolutePath()))
+        return QStringLiteral("文件夹的内容没能写到磁盘上");
+    return {};
+}

@@ -2,6 +2,7 @@
 
 #include "CrashSafeFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -56,6 +57,14 @@ QString move_to_free_name(const QString &partial_path, const QString &folder,
         case RenameResult::Kind::NameTaken:
             continue;
         case RenameResult::Kind::Failed:
+            // Removed or moved away while the video came: the partial file went with it.
+            if (!QFileInfo(folder).isDir())
+                throw std::runtime_error(
+                    QStringLiteral(
+                        "保存文件夹不见了：%"
+                        "1（下载时被删掉或移走了）。点“重试”会重新建立这个文件夹，重新下载")
+                        .arg(QDir::toNativeSeparators(folder))
+                        .toStdString());
             throw std::runtime_error(QStringLiteral("下载完了，但无法改名为 %1：%2")
                                          .arg(name, result.error)
                                          .toStdString());

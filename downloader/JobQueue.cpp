@@ -1,12 +1,14 @@
 #include "JobQueue.h"
 
+#include "CrashSafeFile.h"
+#include "DiskTrouble.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -84,13 +86,13 @@ void JobQueue::save(const DownloadJob &job) const
     for (int attempt = 0; attempt < save_attempts; ++attempt) {
         if (attempt > 0)
             QThread::msleep(save_pause_ms);
-        QSaveFile file(job_path(job.id));
-        if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit())
+        problem = write_whole_file(job_path(job.id), text);
+        if (problem.isEmpty())
             return;
-        problem = file.errorString();
     }
-    throw std::runtime_error(
-        QStringLiteral("无法写入下载队列（%1）：%2").arg(folder_, problem).toStdString());
+    throw std::runtime_error(QStringLiteral("无法写入下载队列：%1")
+                                 .arg(disk_trouble_text(folder_, text.size(), problem))
+                                 .toStdString());
 }
 
 void JobQueue::remove(const QString &id) const

@@ -9,8 +9,8 @@
 
 // The queue that outlives every process: a folder in the user's application data with one
 // small file per job. A caller only ever creates new job files and the worker alone rewrites
-// them, each write complete or not at all (QSaveFile), so callers at the same moment, a
-// crash or a power cut never leave a job half-written.
+// them, each write checked and synced, complete or not at all (write_whole_file), so callers
+// at the same moment, a full disk, a crash or a power cut never leave a job half-written.
 class JobQueue {
 public:
     // A job's file holds a few hundred bytes; a larger one was not written by a caller.
@@ -26,10 +26,11 @@ public:
     // Held by the one worker of this queue for as long as it runs.
     QString worker_lock_path() const;
 
-    // Stores job as a new job, waiting, and returns it with its id. Throws std::runtime_error
-    // with a message for the user.
+    // Stores job as a new job, waiting, and returns it with its id, once its file is whole on
+    // the disk. Throws std::runtime_error with a message for the user, and then no file of
+    // the job is there.
     DownloadJob add(DownloadJob job) const;
-    // Throws std::runtime_error with a message for the user.
+    // Throws std::runtime_error with a message for the user; the job's file is then as it was.
     void save(const DownloadJob &job) const;
     void remove(const QString &id) const;
 

@@ -1,21 +1,5 @@
 #include "JobStateText.h"
 
-QString byte_size_text(double bytes)
-{
-    if (bytes < 1024)
-        return QStringLiteral("%1 字节").arg(static_cast<qint64>(bytes));
-    const char *const units[] = {"KB", "MB", "GB", "TB"};
-    double value = bytes / 1024;
-    int unit = 0;
-    while (value >= 1024 && unit < 3) {
-        value /= 1024;
-        ++unit;
-    }
-    return QStringLiteral("%1 %2")
-        .arg(value, 0, 'f', value < 10 ? 2 : 1)
-        .arg(QLatin1String(units[unit]));
-}
-
 QString speed_text(double bytes_per_second)
 {
     return byte_size_text(bytes_per_second) + QStringLiteral("/秒");
@@ -47,7 +31,10 @@ QString job_state_text(const Worker::Row &row)
             ? QStringLiteral("完成")
             : QStringLiteral("完成，另存为 %1").arg(row.job.saved_as);
     case DownloadJob::State::Failed:
-        return QStringLiteral("失败：%1").arg(row.job.reason);
+        // Also a failure that is not stored yet says so.
+        return row.retry_note.isEmpty()
+            ? QStringLiteral("失败：%1").arg(row.job.reason)
+            : QStringLiteral("失败：%1；%2").arg(row.job.reason, row.retry_note);
     }
     return {};
 }

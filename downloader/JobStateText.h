@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteSizeText.h"
 #include "Worker.h"
 
 #include <QString>
@@ -8,9 +9,6 @@
 // with the reason it waits when it waits for a try or for its server. How far it got and how
 // fast it goes have columns of their own.
 QString job_state_text(const Worker::Row &row);
-
-// A byte count or rate for the user: "512 字节", "3.4 KB", "1.2 MB", "2.05 GB".
-QString byte_size_text(double bytes);
 
 // A transfer rate: "1.20 MB/秒".
 QString speed_text(double bytes_per_second);

@@ -2,6 +2,7 @@
 
 #include "CertificateFolder.h"
 #include "CrashSafeFile.h"
+#include "DiskTrouble.h"
 #include "Mp4Boxes.h"
 #include "NetworkFailureText.h"
 #include "RetryAfter.h"
@@ -394,7 +395,10 @@ Transfer::Outcome Transfer::finish(const TransferEnd &end)
     if (write_failed_ || !flushed || (outcome.kind == Kind::Complete && !sync_to_disk(partial_)))
         outcome = {Kind::Failed,
                    QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
-                       .arg(write_failed_ || !flushed ? write_error : partial_.errorString())};
+                       .arg(disk_trouble_text(QFileInfo(partial_).absolutePath(),
+                                              qMax<qint64>(total_ - partial_.size(), 0),
+                                              write_failed_ || !flushed ? write_error
+                                                                        : partial_.errorString()))};
     partial_.close();
     return outcome;
 }

@@ -3,6 +3,7 @@
 #include "DurationText.h"
 #include "FreeName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -32,6 +33,12 @@ QString network_note()
     return QStringLiteral("连不上服务器，网络恢复后自动接着下载");
 }
 
+// The name a finished file is to take could not be stored in its job: the rename must not
+// happen, or a worker after a crash would not know the file is the job's video.
+struct NameNotStored {
+    QString problem;
+};
+
 } // namespace
 
 Worker::Worker(JobQueue queue, Options options, QObject *parent)
@@ -54,6 +61,8 @@ Worker::Worker(JobQueue queue, Options options, QObject *parent)
         quiet_ = true;
         emit outlook_changed();
     });
+    store_timer_.setSingleShot(true);
+    connect(&store_timer_, &QTimer::timeout, this, &Worker::store_again);
 }
 
 // Stopping mid-transfer keeps the partial files; the next worker goes on from them.
@@ -105,7 +114,7 @@ void Worker::retry_all()
 
 bool Worker::idle() const
 {
-    return !index_.any_unfinished();
+    return unstored_.isEmpty() && awaiting_name_.isEmpty() && !index_.any_unfinished();
 }
 
 QStringList Worker::unreachable_servers() const
@@ -424,20 +433,46 @@ void Worker::complete(Row &row)
     // A file proven whole without a stated length is as long as it is.
     if (row.job.total_length < 0)
         row.job.total_length = row.received;
+    const QString id = row.job.id;
+    if (!QFileInfo(row.job.folder).isDir() && !QFileInfo::exists(row.job.partial_path())) {
+        // The folder was removed or moved away while the video came, and its bytes went with
+        // it: the folder is made again and the video comes again.
+        if (!QDir().mkpath(row.job.folder)) {
+            fail(row,
+                 QStringLiteral("保存文件夹不见了：%1（下载时被删掉或移走了），也无法重新建立")
+                     .arg(QDir::toNativeSeparators(row.job.folder)));
+            return;
+        }
+        row.job.state = DownloadJob::State::Waiting;
+        store(row);
+        return;
+    }
     try {
         // The name goes into the job before the file takes it, so that whatever stops the
         // worker after the rename, the next one finds the video done.
         row.job.saved_as = move_to_free_name(row.job.partial_path(), row.job.folder,
                                              row.job.file_name, [this, &row](const QString &name) {
                                                  row.job.saved_as = name;
-                                                 store(row);
+                                                 const QString problem = save(row.job);
+                                                 if (!problem.isEmpty())
+                                                     throw NameNotStored{problem};
                                              });
+    } catch (const NameNotStored &trouble) {
+        // The stored job still has no name: the partial file keeps it until the name is in.
+        row.job.saved_as.clear();
+        awaiting_name_.insert(id);
+        wait_for_store(row, QStringLiteral("已下载完，等着记下文件名"), trouble.problem);
+        return;
     } catch (const std::runtime_error &error) {
+        awaiting_name_.remove(id);
+        row.job.saved_as.clear();
         fail(row, QString::fromStdString(error.what()));
         return;
     }
+    awaiting_name_.remove(id);
     if (options_.halt_after_rename)
         std::_Exit(halted_after_rename_status);
+    row.retry_note.clear();
     row.job.state = DownloadJob::State::Done;
     store(row);
 }
@@ -450,11 +485,17 @@ void Worker::fail(Row &row, const QString &reason)
     store(row);
 }
 
-void Worker::store(const Row &row)
+bool Worker::store(Row &row)
 {
-    // When it fails, the job goes on in this worker; a later save, or the next worker,
-    // catches up.
-    save(row.job);
+    const QString problem = save(row.job);
+    if (problem.isEmpty()) {
+        if (unstored_.remove(row.job.id))
+            row.retry_note.clear();
+        return true;
+    }
+    unstored_.insert(row.job.id);
+    wait_for_store(row, QStringLiteral("无法保存任务的状态"), problem);
+    return false;
 }
 
 QString Worker::save(const DownloadJob &job)
@@ -465,6 +506,37 @@ QString Worker::save(const DownloadJob &job)
     } catch (const std::runtime_error &error) {
         return QString::fromStdString(error.what());
     }
+}
+
+void Worker::wait_for_store(Row &row, const QString &what, const QString &problem)
+{
+    if (!store_timer_.isActive()) {
+        const auto &pauses = options_.retry_pauses;
+        store_timer_.start(
+            pauses[std::min(static_cast<size_t>(failed_stores_), pauses.size() - 1)]);
+        ++failed_stores_;
+    }
+    row.retry_note =
+        QStringLiteral("%1（%2），%3后再试")
+            .arg(what, problem, duration_text(std::chrono::milliseconds(store_timer_.interval())));
+    emit store_failed(QStringLiteral("%1：%2").arg(row.job.file_name, row.retry_note));
+}
+
+void Worker::store_again()
+{
+    for (const QString &id : QSet<QString>(unstored_)) {
+        const int index = row_of(id);
+        store(rows_[index]);
+        emit row_changed(index);
+    }
+    for (const QString &id : QSet<QString>(awaiting_name_)) {
+        const int index = row_of(id);
+        complete(rows_[index]);
+        emit row_changed(index);
+    }
+    if (!store_timer_.isActive())
+        failed_stores_ = 0;
+    schedule();
 }
 
 bool Worker::finished_before(const DownloadJob &job)

@@ -86,7 +86,7 @@ public:
     void retry_all();
 
     const QVector<Row> &rows() const { return rows_; }
-    // Nothing waiting and nothing running.
+    // Nothing waiting, nothing running, and every job's state stored.
     bool idle() const;
     // Idle, and no new job for the settle time: what Quorlen handed over is all there.
     bool settled() const { return idle_ && quiet_; }
@@ -105,6 +105,8 @@ signals:
     // Emitted whenever settled() or unreachable_servers() changes.
     void outlook_changed();
     void job_file_set_aside(const QString &note);
+    // A job's state could not be stored: the worker waits and stores it again later.
+    void store_failed(const QString &note);
 
 private:
     struct Active {
@@ -142,11 +144,20 @@ private:
     void finished(const QString &id, const TransferEnd &end);
     void try_again(Row &row, Active &active, const Transfer::Outcome &outcome,
                    bool server_unreachable);
+    // Gives the finished file its name, once the name is stored in the job.
     void complete(Row &row);
     void fail(Row &row, const QString &reason);
-    void store(const Row &row);
+    // Stores the row's job; when it cannot, the row says so and its job waits to be stored
+    // again. False then.
+    bool store(Row &row);
     // Why the job could not be saved, empty when it was.
     QString save(const DownloadJob &job);
+    // The row's job could not be stored (problem says why): what it waits for goes in its row
+    // and comes again after the next pause of the store's schedule.
+    void wait_for_store(Row &row, const QString &what, const QString &problem);
+    // Stores again what could not be stored, and goes on with the finished files that wait
+    // for their names.
+    void store_again();
     // A job left running whose partial file is gone and whose stored name holds the whole
     // file: the worker stopped right after the rename.
     static bool finished_before(const DownloadJob &job);
@@ -167,6 +178,13 @@ private:
     // The unreachable servers whose waiting jobs have been told so.
     std::set<QString> noted_servers_;
     QStringList set_aside_notes_;
+    // Jobs whose latest state is not stored, and finished jobs whose file waits for its name
+    // to be stored: until they are, the worker is not idle, and it tries them again on the
+    // retry pauses' schedule.
+    QSet<QString> unstored_;
+    QSet<QString> awaiting_name_;
+    int failed_stores_ = 0;
+    QTimer store_timer_;
     QTimer scan_timer_;
     QFileSystemWatcher folder_watcher_;
     // Single shot: the read of the queue folder after it changed.

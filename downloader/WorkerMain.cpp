@@ -8,6 +8,7 @@
 // QUORLEN_DOWNLOADER_STALL_SECONDS, how long a transfer may get nowhere before it is cut;
 // QUORLEN_DOWNLOADER_HALT_AFTER_RENAME=1 ends the worker right after the first finished file
 // has its name (the tests' crash).
+#include "DiskTrouble.h"
 #include "DownloaderWindow.h"
 #include "JobQueue.h"
 #include "QueueHandover.h"
@@ -17,11 +18,21 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
+
+// A line for whoever started a worker without a window.
+void tell(const QString &message)
+{
+    const QByteArray line = (QStringLiteral("自带下载器：") + message + '\n').toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
 
 Worker::Options worker_options()
 {
@@ -58,8 +69,10 @@ bool has_unfinished_jobs(const JobQueue &queue)
     return false;
 }
 
-// Works until the queue is done. After letting go of the lock it looks once more: a job
-// that came meanwhile found the lock taken and started no worker, so this one goes on.
+// Works until the queue is done, every job's state stored: a state that cannot be stored is
+// waited for, never left to a next round that would take the job up again. After letting go
+// of the lock it looks once more: a job that came meanwhile found the lock taken and started
+// no worker, so this one goes on.
 int work_headless(const JobQueue &queue, WorkerLock &lock)
 {
     do {
@@ -69,6 +82,8 @@ int work_headless(const JobQueue &queue, WorkerLock &lock)
                              if (idle)
                                  QCoreApplication::quit();
                          });
+        // Without a window, what the worker waits for goes to whoever started it.
+        QObject::connect(&worker, &Worker::store_failed, &tell);
         worker.start();
         if (!worker.idle())
             QCoreApplication::exec();
@@ -112,9 +127,19 @@ int work(int argc, char **argv, bool headless)
     }
     const JobQueue queue(JobQueue::default_folder());
     WorkerLock lock(queue.folder());
-    // Another worker has the queue in hand.
-    if (!lock.try_take())
-        return 0;
+    if (!lock.try_take()) {
+        // Another worker has the queue in hand.
+        if (lock.taken_by_another())
+            return 0;
+        const QString why =
+            QStringLiteral("下载器没能开始下载：它在下载队列的文件夹里写不进文件。%1")
+                .arg(disk_trouble_text(queue.folder(), 0, {}));
+        if (headless)
+            tell(why);
+        else
+            QMessageBox::warning(nullptr, QStringLiteral("自带下载器"), why);
+        return 1;
+    }
     return headless ? work_headless(queue, lock) : work_in_window(queue, lock);
 }
 

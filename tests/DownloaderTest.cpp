@@ -1,5 +1,7 @@
+#include "ByteSizeText.h"
 #include "CourseSite.h"
 #include "Eventually.h"
+#include "FullFileSystem.h"
 #include "JobQueue.h"
 #include "QStringPrinter.h"
 #include "QueueWorkerEnd.h"
@@ -10,12 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -1251,3 +1256,336 @@ TEST_F(DownloaderTest, APartialFileShortenedJustBeforeItsRenameIsNotTakenAsTheVi
     const QString past_end = QStringLiteral("bytes=%1-").arg(200 * 1024);
     EXPECT_EQ(range_requests(url), QStringList({QString(), past_end, QString(), past_end}));
 }
+
+// A lock's file that no live worker holds, as a crash or a power cut may leave it, never keeps
+// the downloader from starting: IDMan.exe starts a worker that takes it over and downloads.
+// One a live worker holds is never taken.
+TEST_F(DownloaderTest, ALockNoWorkerHoldsIsTakenOverWhateverItHolds)
+{
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray test_pid = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray test_program = QCoreApplication::applicationFilePath().toUtf8();
+    struct Case {
+        const char *what;
+        QByteArray lock;
+        // Made a minute before: what a power cut leaves of a lock that was being written.
+        bool old = false;
+    };
+    const Case cases[] = {
+        {"empty", {}, true},
+        {"300 random bytes", random_bytes(300, 70)},
+        {"another computer's worker", "4242\nQuorlenDownloader\nanother-pc\n"},
+        {"a live process that is not the downloader",
+         test_pid + "\nQuorlenDownloader\n" + host + '\n'},
+        {"a live process under its own name", test_pid + '\n' + test_program + '\n' + host + '\n'},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString queue = workspace.filePath(QStringLiteral("queue-%1").arg(++number));
+        environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HOME"), queue);
+        ASSERT_TRUE(QDir().mkpath(queue));
+        QFile lock(JobQueue(queue).worker_lock_path());
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        ASSERT_EQ(lock.write(c.lock), c.lock.size());
+        if (c.old) {
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                         QFileDevice::FileModificationTime));
+        }
+        lock.close();
+        const QString name = QStringLiteral("第%1课.mp4").arg(number);
+        const QByteArray bytes = random_bytes(20000, 70 + number);
+
+        const Call call =
+            call_as_idm({"/d", video(QStringLiteral("%1.mp4").arg(number), video_file(bytes)), "/p",
+                         folder, "/f", name, "/n", "/a"});
+
+        EXPECT_EQ(call.exit_code, 0) << call.err.toStdString();
+        EXPECT_TRUE(eventually([&] { return QFile::exists(folder + '/' + name); }))
+            << "no worker took the queue";
+        EXPECT_TRUE(worker_of_queue_ended(queue));
+        EXPECT_EQ(file_bytes(folder + '/' + name), bytes);
+    }
+
+    // A worker at work keeps its lock against every other.
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HOME"), home);
+    const DownloadJob slow =
+        add_job(video("slow.mp4",
+                      slow_video_file(random_bytes(20 * 16 * 1024, 79),
+                                      std::chrono::milliseconds(50), qint64{16} * 1024)),
+                QStringLiteral("慢.mp4"));
+    QProcess working;
+    start_worker(working);
+    // Its video under way: it holds the lock. (A probe of the lock itself could take it from a
+    // worker just starting.)
+    ASSERT_TRUE(eventually([&] { return QFileInfo(slow.partial_path()).size() > 0; }));
+    WorkerLock second(home);
+    EXPECT_FALSE(second.try_take());
+    QProcess another;
+    run_worker(another);
+    ASSERT_TRUE(working.waitForFinished(process_wait_ms));
+    EXPECT_EQ(requests_for(site->url("/media/slow.mp4")).size(), 1);
+}
+
+#ifdef Q_OS_LINUX
+// The queue on a full disk: IDMan.exe says so and ends with a non-zero status, and leaves
+// neither a job nor an empty file behind; with room again, the same call queues the video.
+TEST_F(DownloaderTest, AJobTheQueueCannotHoldWholeIsRefusedAndLeavesNothing)
+{
+    FullFileSystem disk(home);
+    if (!disk.usable())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
+    const QByteArray bytes = random_bytes(20000, 80);
+    const QStringList arguments = {"/d", video("1.mp4", video_file(bytes)), "/p", folder,
+                                   "/f", QStringLiteral("第1课.mp4"),       "/n", "/a"};
+    ASSERT_TRUE(disk.fill());
+
+    const Call refused = call_as_idm(arguments);
+
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(
+        refused.err.startsWith(QStringLiteral("自带下载器：无法写入下载队列：磁盘 %1 满了（%1 "
+                                              "在这个磁盘上）：只剩 0 字节，至少还要 ")
+                                   .arg(home)))
+        << refused.err.toStdString();
+    EXPECT_EQ(QDir(home).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+
+    disk.make_room();
+    const Call taken = call_as_idm(arguments);
+
+    EXPECT_EQ(taken.exit_code, 0) << taken.err.toStdString();
+    EXPECT_TRUE(
+        eventually([this] { return QFile::exists(folder + QStringLiteral("/第1课.mp4")); }));
+    EXPECT_TRUE(worker_of_queue_ended(home));
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), bytes);
+}
+
+// The save folder's disk full in the middle of a video: the job fails saying which disk is
+// full and how much more the video needs, and keeps what it got for a retry.
+TEST_F(DownloaderTest, AFullSaveDiskNamesTheDiskAndTheRoomTheVideoNeeds)
+{
+    const QString full_folder = workspace.filePath(QStringLiteral("满的盘"));
+    FullFileSystem disk(full_folder);
+    if (!disk.usable())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QByteArray bytes = random_bytes(400 * 1024, 85);
+    const DownloadJob job =
+        add_job(video("1.mp4", video_file(bytes)), QStringLiteral("第1课.mp4"), full_folder);
+
+    run_worker();
+
+    const DownloadJob stored = JobQueue(home).read(job.id);
+    EXPECT_EQ(stored.state, DownloadJob::State::Failed);
+    const QString full =
+        QStringLiteral(
+            "写入文件失败（磁盘满了，或文件夹不能写入）：磁盘 %1 满了（%1 在这个磁盘上）：只剩 ")
+            .arg(full_folder);
+    EXPECT_TRUE(stored.reason.startsWith(full)) << stored.reason.toStdString();
+    const qint64 kept = QFileInfo(job.partial_path()).size();
+    EXPECT_GT(kept, 0);
+    EXPECT_TRUE(
+        stored.reason.contains(QStringLiteral("，至少还要 %1。请删掉一些不要的文件")
+                                   .arg(byte_size_text(static_cast<double>(bytes.size() - kept)))))
+        << stored.reason.toStdString();
+    EXPECT_TRUE(bytes.startsWith(file_bytes(job.partial_path())));
+}
+
+// A worker that cannot write its lock into a full queue folder says why and ends, instead of
+// ending without a word as if another worker had the queue; with room, the next one works.
+TEST_F(DownloaderTest, AWorkerThatCannotWriteItsLockSaysWhyAndEnds)
+{
+    FullFileSystem disk(home);
+    if (!disk.usable())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QByteArray bytes = random_bytes(20000, 86);
+    add_job(video("1.mp4", video_file(bytes)), QStringLiteral("第1课.mp4"));
+    ASSERT_TRUE(disk.fill());
+
+    QProcess refused;
+    start_worker(refused);
+    ASSERT_TRUE(refused.waitForFinished(process_wait_ms));
+
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(refused.readAllStandardError()),
+              QStringLiteral(
+                  "自带下载器：下载器没能开始下载：它在下载队列的文件夹里写不进文件。磁盘 %1 "
+                  "满了（%1 在这个磁盘上）：只剩 0 字节。请删掉一些不要的文件，腾出空间后再试\n")
+                  .arg(home));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/第1课.mp4")));
+
+    disk.make_room();
+    run_worker();
+
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), bytes);
+}
+
+// A worker whose queue fills up while a video comes: the finished file takes no name before
+// the job has it stored, the worker waits and says why instead of ending or starting over,
+// and the video arrives once, under its own name, as soon as there is room, also after the
+// worker was killed while it waited.
+TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
+{
+    retry_pauses(QStringLiteral("100"));
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed while it waits" : "room while it waits");
+        const QString queue = killed ? home + QStringLiteral("-killed") : home;
+        environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HOME"), queue);
+        FullFileSystem disk(queue);
+        if (!disk.usable())
+            GTEST_SKIP() << "a small file system cannot be mounted here";
+        const QString name = killed ? QStringLiteral("第9课.mp4") : QStringLiteral("第8课.mp4");
+        const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, killed ? 81 : 82),
+                                               std::chrono::milliseconds(50), qint64{16} * 1024);
+        const QString url = video(killed ? "9.mp4" : "8.mp4", file);
+        DownloadJob job;
+        job.url = url;
+        job.folder = folder;
+        job.file_name = name;
+        job = JobQueue(queue).add(job);
+
+        QProcess worker;
+        start_worker(worker);
+        ASSERT_TRUE(eventually([&] { return QFileInfo(job.partial_path()).size() > 0; }));
+        ASSERT_TRUE(disk.fill());
+        QString said;
+        ASSERT_TRUE(eventually([&] {
+            worker.waitForReadyRead(10);
+            said += QString::fromUtf8(worker.readAllStandardError());
+            return said.contains(
+                QStringLiteral("已下载完，等着记下文件名（无法写入下载队列：磁盘"));
+        })) << said.toStdString();
+        // Not renamed, and the job as it was stored before, whole.
+        EXPECT_FALSE(QFile::exists(folder + '/' + name));
+        EXPECT_EQ(file_bytes(job.partial_path()), file.bytes);
+        const DownloadJob stored = JobQueue(queue).read(job.id);
+        EXPECT_EQ(stored.state, DownloadJob::State::Running);
+        EXPECT_TRUE(stored.saved_as.isEmpty());
+        EXPECT_EQ(worker.state(), QProcess::Running);
+
+        if (killed) {
+            worker.kill();
+            ASSERT_TRUE(worker.waitForFinished(process_wait_ms));
+            disk.make_room();
+            run_worker();
+        } else {
+            disk.make_room();
+            ASSERT_TRUE(worker.waitForFinished(process_wait_ms));
+            EXPECT_EQ(worker.exitCode(), 0);
+        }
+
+        EXPECT_EQ(file_bytes(folder + '/' + name), file.bytes);
+        EXPECT_FALSE(QFile::exists(job.partial_path()));
+        EXPECT_EQ(JobQueue(queue).read(job.id).state, DownloadJob::State::Done);
+        EXPECT_EQ(JobQueue(queue).read(job.id).saved_as, name);
+        // The first worker fetched it; the next one at most checked that it was whole.
+        for (const QString &range : range_requests(url).mid(1))
+            EXPECT_EQ(range, QStringLiteral("bytes=%1-").arg(file.bytes.size()));
+    }
+    EXPECT_EQ(saved_files(),
+              QStringList({QStringLiteral("第8课.mp4"), QStringLiteral("第9课.mp4")}));
+}
+
+// A failed job whose failure cannot be stored: the worker waits, says so, and asks the
+// server nothing more, instead of ending and starting again on a job still waiting on disk.
+TEST_F(DownloaderTest, AFailureThatCannotBeStoredIsWaitedForNotRestartedInALoop)
+{
+    retry_pauses(QStringLiteral("100"));
+    FullFileSystem disk(home);
+    if (!disk.usable())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString url = site->url("/media/missing.mp4");
+    const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"));
+    // Room for the worker's lock, and for nothing after it.
+    ASSERT_TRUE(disk.fill(4096));
+
+    QProcess worker;
+    start_worker(worker);
+    QString said;
+    ASSERT_TRUE(eventually([&] {
+        worker.waitForReadyRead(10);
+        said += QString::fromUtf8(worker.readAllStandardError());
+        return said.contains(QStringLiteral("无法保存任务的状态（无法写入下载队列：磁盘"));
+    })) << said.toStdString();
+    EXPECT_EQ(worker.state(), QProcess::Running);
+    disk.make_room();
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms));
+
+    EXPECT_EQ(worker.exitCode(), 0);
+    const DownloadJob stored = JobQueue(home).read(job.id);
+    EXPECT_EQ(stored.state, DownloadJob::State::Failed);
+    EXPECT_TRUE(stored.reason.contains("404")) << stored.reason.toStdString();
+    EXPECT_EQ(requests_for(url).size(), 1);
+}
+#endif
+
+// The save folder removed while its video comes: it is made again and the video comes again,
+// whole, instead of a failed rename.
+TEST_F(DownloaderTest, ASaveFolderRemovedMidDownloadIsMadeAgainAndTheVideoArrives)
+{
+    const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, 90),
+                                           std::chrono::milliseconds(50), qint64{16} * 1024);
+    const QString url = video("1.mp4", file);
+    const QString removed = workspace.filePath(QStringLiteral("三年级/语文"));
+    const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"), removed);
+
+    QProcess worker;
+    start_worker(worker);
+    ASSERT_TRUE(eventually([&] { return QFileInfo(job.partial_path()).size() > 0; }));
+    // Windows keeps a folder with an open file in it; elsewhere it goes at once.
+    if (!QDir(removed).removeRecursively())
+        GTEST_SKIP() << "the system keeps a folder with an open file in it";
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms));
+
+    EXPECT_EQ(worker.exitCode(), 0);
+    const DownloadJob stored = JobQueue(home).read(job.id);
+    EXPECT_EQ(stored.state, DownloadJob::State::Done) << stored.reason.toStdString();
+    EXPECT_EQ(file_bytes(removed + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(QDir(removed).entryList(QDir::Files), QStringList{QStringLiteral("第1课.mp4")});
+    EXPECT_EQ(range_requests(url).size(), 2);
+    EXPECT_TRUE(range_requests(url).last().isEmpty()) << "not fetched again from the start";
+}
+
+#ifdef QUORLEN_SYNC_LOG_LIBRARY
+// A finished video's bytes are on the disk before it takes its name, and so is its job's file
+// with the name, before that: a power cut right after the rename leaves the whole video, never
+// a file of its name with a hole, nor a video the job does not know.
+TEST_F(DownloaderTest, AVideoIsSyncedBeforeItTakesItsName)
+{
+    const QString log = workspace.filePath(QStringLiteral("sync.log"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QUORLEN_SYNC_LOG_LIBRARY));
+    environment.insert(QStringLiteral("QUORLEN_SYNC_LOG"), log);
+    // The sanitizers' runtime would refuse to come after the preloaded library.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS"))
+                           + QStringLiteral(":verify_asan_link_order=0"));
+    const QByteArray bytes = random_bytes(100 * 1024, 95);
+    const DownloadJob job = add_job(video("1.mp4", video_file(bytes)), QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    ASSERT_EQ(file_bytes(job.target_path()), bytes);
+    const QStringList calls =
+        QString::fromUtf8(file_bytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const int rename =
+        calls.indexOf(QStringLiteral("rename %1 %2").arg(job.partial_path(), job.target_path()));
+    ASSERT_GE(rename, 0) << calls.join('\n').toStdString();
+    EXPECT_GE(calls.lastIndexOf(QStringLiteral("sync ") + job.partial_path(), rename), 0)
+        << calls.join('\n').toStdString();
+    // The job's file with the name: its new bytes synced (under a temporary name, or none at
+    // all: Qt may write them to an unnamed file) since the queue's last rename, then given the
+    // job's file name.
+    const QString job_file = home + '/' + job.id + QStringLiteral(".job");
+    int stored = rename - 1;
+    while (stored >= 0 && !calls[stored].endsWith(' ' + job_file))
+        --stored;
+    ASSERT_GE(stored, 0) << calls.join('\n').toStdString();
+    bool synced = false;
+    for (int call = stored - 1; call >= 0 && !calls[call].startsWith("rename "); --call)
+        synced = synced
+            || (calls[call].startsWith("sync " + home + '/')
+                && !calls[call].endsWith(QStringLiteral("/worker.lock")));
+    EXPECT_TRUE(synced) << calls.join('\n').toStdString();
+}
+#endif

@@ -1,8 +1,10 @@
 #include "OwnDownloader.h"
+#include "FullFileSystem.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -76,6 +78,36 @@ TEST(OwnDownloaderTest, ARefusalOfTheDownloaderBecomesItsReason)
     }
     EXPECT_FALSE(QFile::exists(workspace.filePath("queue")));
 }
+
+#ifdef Q_OS_LINUX
+// A queue on a full disk takes no job: the video is not handed over, and the reason names the
+// drive and what is left on it.
+TEST(OwnDownloaderTest, AQueueOnAFullDiskIsAVideoNotTakenWithTheDriveNamed)
+{
+    QTemporaryDir workspace;
+    ASSERT_TRUE(workspace.isValid());
+    const QString queue = workspace.filePath(QStringLiteral("queue"));
+    FullFileSystem disk(queue);
+    if (!disk.usable())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    ASSERT_TRUE(disk.fill());
+
+    const Ending ending =
+        run_downloader({"/d", "http://127.0.0.1:9/1.mp4", "/p",
+                        workspace.filePath(QStringLiteral("数学")), "/f", "a.mp4", "/n", "/a"},
+                       queue);
+
+    const std::optional<QString> reason =
+        own_downloader_refusal(ending.status, ending.code, ending.err);
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_TRUE(
+        reason->startsWith(QStringLiteral("自带下载器没有收下这个视频：无法写入下载队列：磁盘 %1 "
+                                          "满了（%1 在这个磁盘上）：只剩 0 字节，至少还要 ")
+                               .arg(queue)))
+        << reason->toStdString();
+    EXPECT_EQ(QDir(queue).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+}
+#endif
 
 TEST(OwnDownloaderTest, AnEndingWithoutWordsStillGivesAReason)
 {

@@ -54,3 +54,16 @@ add_dependencies(worker_queue_test quorlen_downloader)
 # curl driver's ends of transfers.
 quorlen_add_core_test(transfer_checks_test Mp4BoxesTest.cpp RetryAfterTest.cpp CurlMultiTest.cpp
     LIBS quorlen_downloader_core)
+
+# The order of the worker's syncs and renames, seen from outside it: a library it is started
+# with (LD_PRELOAD) logs each call. Never built with the sanitizers, whose runtime must come
+# first in a program.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    add_library(quorlen_sync_log SHARED support/sync_log/SyncLog.cpp)
+    target_compile_options(quorlen_sync_log PRIVATE -fno-sanitize=all)
+    target_link_options(quorlen_sync_log PRIVATE -fno-sanitize=all)
+    target_link_libraries(quorlen_sync_log PRIVATE ${CMAKE_DL_LIBS})
+    target_compile_definitions(downloader_test PRIVATE
+        QUORLEN_SYNC_LOG_LIBRARY="$<TARGET_FILE:quorlen_sync_log>")
+    add_dependencies(downloader_test quorlen_sync_log)
+endif()
