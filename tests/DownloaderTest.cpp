@@ -1477,8 +1477,10 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
 
         EXPECT_EQ(file_bytes(folder + '/' + name), file.bytes);
         EXPECT_FALSE(QFile::exists(job.partial_path()));
-        EXPECT_EQ(JobQueue(queue).read(job.id).state, DownloadJob::State::Done);
-        EXPECT_EQ(JobQueue(queue).read(job.id).saved_as, name);
+        // A finished job leaves the queue for its finished folder.
+        const DownloadJob done = JobQueue(queue).finished().read(job.id);
+        EXPECT_EQ(done.state, DownloadJob::State::Done);
+        EXPECT_EQ(done.saved_as, name);
         // The first worker fetched it; the next one at most checked that it was whole.
         for (const QString &range : range_requests(url).mid(1))
             EXPECT_EQ(range, QStringLiteral("bytes=%1-").arg(file.bytes.size()));
@@ -1539,7 +1541,7 @@ TEST_F(DownloaderTest, ASaveFolderRemovedMidDownloadIsMadeAgainAndTheVideoArrive
     ASSERT_TRUE(worker.waitForFinished(process_wait_ms));
 
     EXPECT_EQ(worker.exitCode(), 0);
-    const DownloadJob stored = JobQueue(home).read(job.id);
+    const DownloadJob stored = JobQueue(home).finished().read(job.id);
     EXPECT_EQ(stored.state, DownloadJob::State::Done) << stored.reason.toStdString();
     EXPECT_EQ(file_bytes(removed + QStringLiteral("/第1课.mp4")), file.bytes);
     EXPECT_EQ(QDir(removed).entryList(QDir::Files), QStringList{QStringLiteral("第1课.mp4")});
