@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -58,18 +57,4 @@ void http_get_retrying(HttpSession &session, const QString &url, const HeaderFie
         std::make_shared<RetryingGet>(RetryingGet{session, url, headers, limits, policy, context,
                                                   std::move(on_retry), std::move(reply)}),
         0);
-}
-
-HttpResponse http_get_retrying(const QString &url, const HeaderFields &headers,
-                               const FetchLimits &limits, const RetryPolicy &policy)
-{
-    HttpSession session;
-    QObject context;
-    std::optional<HttpResult> result;
-    http_get_retrying(session, url, headers, limits, policy, &context, {},
-                      [&result](HttpResult answer) { result = std::move(answer); });
-    session.wait([&result] { return result.has_value(); });
-    if (auto *error = std::get_if<FetchError>(&*result))
-        throw *error;
-    return std::get<HttpResponse>(std::move(*result));
 }
