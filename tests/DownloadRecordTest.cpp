@@ -18,7 +18,7 @@ protected:
         file.write(content);
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
 };
 
 TEST_F(DownloadRecordTest, FirstLookupLeavesAnEmptyRecordAndAnswersNo)
@@ -93,7 +93,7 @@ TEST_F(DownloadRecordTest, RecordThatIsAFolderFailsWithItsPath)
 
 TEST_F(DownloadRecordTest, MissingSaveFolderFailsTheRecordWithoutConsoleLine)
 {
-    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), host};
+    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), site_settings(), host};
     EXPECT_THROW(nowhere.record().holds("C1"), RecordError);
     EXPECT_THROW(nowhere.record().append("t C1"), RecordError);
     EXPECT_TRUE(console.lines().isEmpty());
@@ -107,7 +107,7 @@ TEST_F(DownloadRecordTest, CreatesSubjectFoldersBelowTheSaveFolder)
     EXPECT_EQ(dispatcher.create_dir("七年级/物理"), folder);
 
     // A save folder picked at a drive's root ends in "/": paths are joined as they are.
-    CourseDispatcher at_root{save_folder() + "/", idm_standin(), host};
+    CourseDispatcher at_root{save_folder() + "/", idm_standin(), site_settings(), host};
     EXPECT_EQ(at_root.create_dir("一年级/语文"), save_folder() + "//一年级/语文");
     EXPECT_TRUE(QFileInfo(save_folder() + "/一年级/语文").isDir());
 }

@@ -142,7 +142,7 @@ TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SiteSettings::set_current(c.settings);
+        window.settings = c.settings;
         choose(window.radio_3, {window.cb_sx});
         const int boxes_before = answerer.boxes().size();
 

@@ -167,8 +167,8 @@ void nothing_after_the_maths_list(FaultMatrixTest &t)
 const FaultCase cases[] = {
     // The network.
     {"connection_refused",
-     [](FaultMatrixTest &) {
-         SiteSettings::set_current({"http://127.0.0.1:1", "http://127.0.0.1:1"});
+     [](FaultMatrixTest &t) {
+         t.window.settings = {"http://127.0.0.1:1", "http://127.0.0.1:1"};
      },
      {"无法读取页面：http://127.0.0.1:1" + maths_list + "\n原因：无法连接服务器",
       "无法读取页面：http://127.0.0.1:1" + chinese_list + "\n原因：无法连接服务器"},

@@ -39,7 +39,7 @@ protected:
         return ticks_while_waiting > 0;
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
     QTimer ticker;
     // From when on the run waits, as the main thread sees it.
     std::function<bool()> waiting_from;

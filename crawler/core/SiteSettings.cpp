@@ -24,13 +24,6 @@ QString read_setting(const char *environment_variable, const QString &key, const
     return value;
 }
 
-SiteSettings &process_settings()
-{
-    static SiteSettings settings{QStringLiteral(QUORLEN_DEFAULT_COURSE_SITE_BASE),
-                                 QStringLiteral(QUORLEN_DEFAULT_VIDEO_SERVICE_BASE)};
-    return settings;
-}
-
 } // namespace
 
 SiteSettings SiteSettings::load(const QString &ini_folder)
@@ -45,14 +38,4 @@ SiteSettings SiteSettings::load(const QString &ini_folder)
 QString SiteSettings::ini_path(const QString &ini_folder)
 {
     return QDir(ini_folder).filePath(QStringLiteral("quorlen.ini"));
-}
-
-const SiteSettings &SiteSettings::current()
-{
-    return process_settings();
-}
-
-void SiteSettings::set_current(const SiteSettings &settings)
-{
-    process_settings() = settings;
 }

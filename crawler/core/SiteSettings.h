@@ -3,7 +3,8 @@
 #include <QString>
 
 // The two base addresses of the course site and its video-information service,
-// scheme and host with no trailing "/".
+// scheme and host with no trailing "/". Read once at the program's start and handed to the
+// window, which hands them to its layout and to every run.
 struct SiteSettings {
     QString course_site_base;
     QString video_service_base;
@@ -22,8 +23,4 @@ struct SiteSettings {
     {
         return !course_site_base.isEmpty() && !video_service_base.isEmpty();
     }
-
-    // The settings of this process: the build's defaults until set_current is called.
-    static const SiteSettings &current();
-    static void set_current(const SiteSettings &settings);
 };

@@ -8,6 +8,7 @@
 #include "PageFetcher.h"
 #include "RunHost.h"
 #include "RunOptions.h"
+#include "SiteSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -38,7 +39,7 @@ class FolderError : public DispatchError {
 // courses. It talks to the user only through its host.
 class CourseDispatcher {
 public:
-    CourseDispatcher(QString download_path, QString idm, RunHost &host);
+    CourseDispatcher(QString download_path, QString idm, SiteSettings site, RunHost &host);
     ~CourseDispatcher();
     CourseDispatcher(const CourseDispatcher &) = delete;
     CourseDispatcher &operator=(const CourseDispatcher &) = delete;
@@ -74,6 +75,7 @@ private:
 
     QString download_path;
     QString idm;
+    const SiteSettings site_;
     RunHost &host_;
     RunOptions options_;
     DownloadRecord record_;

@@ -26,7 +26,8 @@ void CrawlRun::start(Finished finished)
 
 void CrawlRun::inform(const QString &text, std::function<void()> then)
 {
-    current_()->host().inform(text, while_alive<>(this, std::move(then)));
+    RunHost &host = current_()->host();
+    host.inform(text, while_alive<>(host, this, std::move(then)));
 }
 
 void CrawlRun::start_subject()
@@ -56,7 +57,9 @@ void CrawlRun::start_subject()
         dict_course_,
         site_addresses::first_list_page(course_site_base_, subject_.grade_guid,
                                         subject_.subject_guid),
-        1, while_alive<ListReading>(this, [this](ListReading list) { list_read(list); }));
+        1, while_alive<ListReading>(step_dispatcher_->host(), this, [this](ListReading list) {
+            list_read(list);
+        }));
 }
 
 void CrawlRun::list_read(const ListReading &list)
@@ -111,7 +114,8 @@ void CrawlRun::next_course()
             site_addresses::course_page(course_site_base_, course_id), course_id, title,
             subject_folder_, file_names_[course_],
             while_alive<CourseOutcome>(
-                this, [this](const CourseOutcome &outcome) { course_ended(outcome); }));
+                step_dispatcher_->host(), this,
+                [this](const CourseOutcome &outcome) { course_ended(outcome); }));
     });
 }
 

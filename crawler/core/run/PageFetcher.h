@@ -42,13 +42,13 @@ public:
         QObject *context = context_.get();
         fetch(
             url,
-            [context, url, flag, read, then, fetched](QByteArray body) {
+            [host = &host_, context, url, flag, read, then, fetched](QByteArray body) {
                 run_off_thread(
                     context,
                     [url, body = std::move(body), flag, read] {
                         return read(parse_page(url, body, flag));
                     },
-                    guarded_step([then](Found &&found) { then(std::move(found)); }));
+                    guarded_step(*host, [then](Found &&found) { then(std::move(found)); }));
                 if (fetched)
                     fetched();
             },

@@ -33,6 +33,8 @@ public:
     void ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then) override;
     void show_progress(const RunProgress &progress) override { progress_ << progress; }
     void let_user_act(std::function<void()> go_on) override;
+    // A failure no step foresaw goes on to the test, which it fails.
+    void step_failed(std::exception_ptr failure) override { std::rethrow_exception(failure); }
 
 private:
     RepeatAnswerer answerer_ = [](const QString &) { return RepeatAnswer::Skip; };
