@@ -76,6 +76,16 @@ protected:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
+    // A run goes on from the window's event loop: none of its boxes may be answered from an
+    // event loop of its own (a box opened with exec(), a step that waits for a fetch or a
+    // pause), which would hold every step after it, and the close, inside that loop.
+    void TearDown() override
+    {
+        for (const ShownBox &box : answerer.boxes())
+            EXPECT_FALSE(box.in_nested_loop)
+                << "answered in a nested event loop: " << box.text.toStdString();
+    }
+
     void choose(QAbstractButton *grade, std::initializer_list<QAbstractButton *> subjects)
     {
         grade->click();
