@@ -116,8 +116,11 @@ void Quorlen::idm_down(const RunStart &start, const std::function<void()> &resum
     const auto start_subject = [this](const QString &subject_name) {
         return SubjectStart{grade_name, gid.value(grade_id), subject_name, sid.value(subject_name)};
     };
-    // Each step takes the dispatcher now in down: a nested run replaces it, and the run it
-    // interrupted goes on with the nested run's dispatcher.
+    // Each step takes the dispatcher now in down, as the program was written: a nested run
+    // replaces it, and the run it interrupted goes on with the nested run's dispatcher, that
+    // is with its save folder's record, its download manager and its answer for all recorded
+    // courses, while its videos still go into the subject folder it made in its own save
+    // folder.
     const auto current_dispatcher = [this]() -> std::shared_ptr<CourseDispatcher> { return down; };
     auto *run = new CrawlRun(start.subject_names, start_subject, current_dispatcher,
                              settings.course_site_base);

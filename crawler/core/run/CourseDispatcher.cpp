@@ -86,12 +86,12 @@ void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
         hand_off_course();
         return;
     }
-    if (yes_to_all == 1) {
+    if (yes_to_all == RepeatForAll::SkipAll) {
         console::write_line(skip_line);
         then(CourseOutcome::skipped());
         return;
     }
-    if (yes_to_all == 2) {
+    if (yes_to_all == RepeatForAll::DownloadAll) {
         console::write_line(repeat_line);
         hand_off_course();
         return;
@@ -102,7 +102,7 @@ void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
                      while_alive<RepeatAnswer>(host_, context_.get(), [=](RepeatAnswer answer) {
                          switch (answer) {
                          case RepeatAnswer::SkipAll:
-                             yes_to_all = 1;
+                             yes_to_all = RepeatForAll::SkipAll;
                              console::write_line(skip_line);
                              then(CourseOutcome::skipped());
                              return;
@@ -112,7 +112,7 @@ void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
                              return;
                          case RepeatAnswer::DownloadAll:
                              console::write_line(repeat_line);
-                             yes_to_all = 2;
+                             yes_to_all = RepeatForAll::DownloadAll;
                              hand_off_course();
                              return;
                          case RepeatAnswer::Download:
