@@ -12,6 +12,15 @@ class QWidget;
 // Windows WM_CLOSE or the system menu's close) and closes the window as a close at any other
 // time does: through its close event, from the event loop. Outside such a box it lets every
 // request pass.
+//
+// Why native messages and not Qt's own events: Qt turns the platform's request into a close
+// event only for a window that no modal box blocks (QGuiApplicationPrivate::processCloseEvent
+// returns early for a window blocked by a modal one), so no event filter on the window, its
+// QWindow or the application ever sees the request while the box is open. The platform's
+// message, before Qt drops it, is the one place where it can be seen. On X the atoms of the
+// request are looked up on Qt's own connection to the display, which Qt hands out only
+// through its platform's native interface (qpa/qplatformnativeinterface.h, of Qt's private
+// GUI module); on Windows the message names its window and the request itself.
 class CloseThroughBox : public QAbstractNativeEventFilter {
 public:
     // Installs itself on the application for window, as long as it lives; box_open says

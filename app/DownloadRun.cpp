@@ -7,7 +7,6 @@
 #include "CrawlRun.h"
 #include "SiteAddresses.h"
 #include "SiteIdentifiers.h"
-#include "SiteSettings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -43,7 +42,6 @@ QHash<QString, QString> subject_table()
 
 Quorlen::~Quorlen()
 {
-    set_unforeseen_failure_handler({});
     // The runs' steps end before the window's parts they show themselves in.
     for (auto run = runs.rbegin(); run != runs.rend(); ++run)
         delete *run;
@@ -69,7 +67,7 @@ void Quorlen::download()
         return;
     }
     // A build made without the course site's address leaves it to the user's quorlen.ini.
-    if (!SiteSettings::current().names_a_site()) {
+    if (!settings.names_a_site()) {
         inform(QStringLiteral("还没有设置课程网站的网址，Quorlen 不知道去哪里下载。\n"
                               "请用记事本打开 %1，在“course_site_base=”和“video_service_base=”"
                               "后面填上学校给的网址，保存后重新打开 Quorlen。")
@@ -97,8 +95,8 @@ void Quorlen::idm_down(const RunStart &start, const std::function<void()> &resum
     // click handler, and the run still ends with its completion line.
     try {
         auto dispatcher =
-            std::make_shared<CourseDispatcher>(start.save_folder, start.idm, *run_host);
-        dispatcher->options().retry_policy.give_up_after = SiteSettings::current().network_wait;
+            std::make_shared<CourseDispatcher>(start.save_folder, start.idm, settings, *run_host);
+        dispatcher->options().retry_policy.give_up_after = settings.network_wait;
         if (dispatcher_setup)
             dispatcher_setup(*dispatcher);
         down = std::move(dispatcher);
@@ -119,11 +117,14 @@ void Quorlen::idm_down(const RunStart &start, const std::function<void()> &resum
     const auto start_subject = [this](const QString &subject_name) {
         return SubjectStart{grade_name, gid.value(grade_id), subject_name, sid.value(subject_name)};
     };
-    // Each step takes the dispatcher now in down: a nested run replaces it, and the run it
-    // interrupted goes on with the nested run's dispatcher.
+    // Each step takes the dispatcher now in down, as the program was written: a nested run
+    // replaces it, and the run it interrupted goes on with the nested run's dispatcher, that
+    // is with its save folder's record, its download manager and its answer for all recorded
+    // courses, while its videos still go into the subject folder it made in its own save
+    // folder.
     const auto current_dispatcher = [this]() -> std::shared_ptr<CourseDispatcher> { return down; };
     auto *run = new CrawlRun(start.subject_names, start_subject, current_dispatcher,
-                             SiteSettings::current().course_site_base);
+                             settings.course_site_base);
     run->setParent(this);
     runs.push_back(run);
     run->start([this, run, resume](const RunTally &) { run_ended(run, resume); });

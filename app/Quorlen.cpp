@@ -1,7 +1,6 @@
 #include "Quorlen.h"
 
 #include "CrawlRun.h"
-#include "StepGuard.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -11,10 +10,11 @@
 #include <QPushButton>
 #include <QVector>
 
-Quorlen::Quorlen(QWidget *parent)
-    : QMainWindow(parent), grade_id(-1), download_path(default_save_folder)
+Quorlen::Quorlen(SiteSettings settings, QWidget *parent)
+    : QMainWindow(parent), settings(std::move(settings)), grade_id(-1),
+      download_path(default_save_folder)
 {
-    setupUi(this);
+    setupUi(this, this->settings);
     run_host = std::make_unique<WindowRunHost>(btn_down);
     run_host->set_progress_view(
         [this](const RunProgress &progress) { show_run_progress(progress); });
@@ -22,7 +22,7 @@ Quorlen::Quorlen(QWidget *parent)
         [this](const std::function<void()> &go_on) { at_event_point(go_on); });
     close_through_box =
         std::make_unique<CloseThroughBox>(this, [this] { return run_host->boxes_open(); });
-    set_unforeseen_failure_handler([this](const QString &what) { run_failed(what); });
+    run_host->set_failure_handler([this](const QString &what) { run_failed(what); });
 
     const auto button_clicked = qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked);
     connect(btn_group, button_clicked, this, &Quorlen::radio_clicked);

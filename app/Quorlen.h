@@ -2,6 +2,7 @@
 
 #include "CloseThroughBox.h"
 #include "QuorlenUi.h"
+#include "SiteSettings.h"
 #include "WindowRunHost.h"
 
 #include <QHash>
@@ -28,7 +29,8 @@ class QCloseEvent;
 class Quorlen : public QMainWindow, public Ui_MainWindow {
     Q_OBJECT
 public:
-    explicit Quorlen(QWidget *parent = nullptr);
+    // The window crawls the site that settings name, read at the program's start.
+    explicit Quorlen(SiteSettings settings, QWidget *parent = nullptr);
     ~Quorlen() override;
 
     // The save folder until another is chosen: the drive letter alone, as the save field's
@@ -39,6 +41,9 @@ public:
     // "D:" or the save field was empty, else at the field's text.
     static QString save_start_folder(const QString &save_folder, const QString &save_field_text);
 
+    // The course site the window crawls, read at the program's start: its status-bar link,
+    // and each run from its start to its end.
+    SiteSettings settings;
     // btn_group id of the chosen grade, 0 to 8; -1 until a grade is clicked.
     int grade_id;
     // Text of the chosen grade radio, such as "一年级".

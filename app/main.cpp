@@ -12,10 +12,7 @@ int main(int argc, char *argv[])
     enable_high_dpi_scaling();
     QApplication app(argc, argv);
     install_chinese_qt_texts();
-    // The window's status-bar link is built from the settings, so they come first.
-    SiteSettings::set_current(SiteSettings::load(QCoreApplication::applicationDirPath()));
-
-    Quorlen window;
+    Quorlen window(SiteSettings::load(QCoreApplication::applicationDirPath()));
     window.show();
     return app.exec();
 }

@@ -3,7 +3,6 @@
 #include "DemoCatalog.h"
 #include "SampleVideo.h"
 #include "SiteAddresses.h"
-#include "SiteSettings.h"
 
 namespace {
 
@@ -45,7 +44,6 @@ BenchSite::BenchSite()
         hand_off_courses_ += page;
 
     site_.set_media_bytes(demo_site::sample_video());
-    SiteSettings::set_current({site_.base_url(), site_.base_url()});
 }
 
 QString BenchSite::course_page(const site_double::Course &course) const

@@ -2,13 +2,13 @@
 
 #include "Catalog.h"
 #include "CourseSite.h"
+#include "SiteSettings.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
-// The one demo course site of a benchmark run, on loopback, configured as both site
-// addresses of this process. It holds two subjects of the demo catalog: a large one for
+// The one demo course site of a benchmark run, on loopback. It holds two subjects of the demo catalog: a large one for
 // the list crawl and a smaller one whose courses are handed off.
 class BenchSite {
 public:
@@ -20,6 +20,8 @@ public:
     static BenchSite &instance();
 
     site_double::CourseSite &site() { return site_; }
+    // The site as both addresses of a run.
+    SiteSettings settings() const { return {site_.base_url(), site_.base_url()}; }
     // The large subject's 50 list addresses, the first one first.
     const QStringList &large_subject_list_pages() const { return large_subject_list_pages_; }
     // The 200 courses of the hand-off subject, in list order.

@@ -70,8 +70,8 @@ void event_loop_hold(benchmark::State &state)
     for (auto _ : state) {
         // The run's host, with no window of its own.
         WindowRunHost window_host(nullptr);
-        auto dispatcher =
-            std::make_shared<CourseDispatcher>(folder.path(), idm_standin, window_host);
+        auto dispatcher = std::make_shared<CourseDispatcher>(folder.path(), idm_standin,
+                                                             bench_site.settings(), window_host);
         CrawlRun run(
             {QStringLiteral("慢学科")},
             [&](const QString &subject_name) {

@@ -33,7 +33,7 @@ void list_crawl(benchmark::State &state)
     QTemporaryDir save_folder;
     // The run's host, with no window of its own.
     WindowRunHost window_host(nullptr);
-    CourseDispatcher dispatcher(save_folder.path(), QString(), window_host);
+    CourseDispatcher dispatcher(save_folder.path(), QString(), bench_site.settings(), window_host);
     // A box would wait for a user; answered at once, it fails the benchmark instead.
     ModalAnswerer boxes;
 

@@ -93,7 +93,7 @@ double longest_stretch_of_run(benchmark::State &state, const QVector<QByteArray>
         site.set_answer(list_target(subjects.at(i)), CannedAnswer::html(pages.at(i)));
 
     QTemporaryDir save_folder;
-    Quorlen window;
+    Quorlen window(BenchSite::instance().settings());
     window.idm = idm_standin;
     window.download_path = save_folder.path();
     window.show();

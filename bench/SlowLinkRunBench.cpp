@@ -50,8 +50,6 @@ void slow_link_run(benchmark::State &state)
 
     DelayingRelay relay(site.port(), one_way_delay);
     const QString relay_base = QStringLiteral("http://127.0.0.1:%1").arg(relay.port());
-    const SiteSettings previous = SiteSettings::current();
-    SiteSettings::set_current({relay_base, relay_base});
     const console::Sink console_sink = console::set_sink([](const QByteArray &) {});
     // A box would wait for a user; answered at once, it fails the benchmark instead.
     ModalAnswerer boxes;
@@ -63,7 +61,8 @@ void slow_link_run(benchmark::State &state)
         QTemporaryDir save_folder;
         // The run's host, with no window of its own.
         WindowRunHost window_host(nullptr);
-        CourseDispatcher dispatcher(save_folder.path(), exit_at_once, window_host);
+        CourseDispatcher dispatcher(save_folder.path(), exit_at_once, {relay_base, relay_base},
+                                    window_host);
         dispatcher.options().pause_before_start = dispatcher.options().pause_after_end =
             std::chrono::milliseconds(0);
         const QString subject_folder = dispatcher.create_dir(QStringLiteral("慢网/学科"));
@@ -84,7 +83,6 @@ void slow_link_run(benchmark::State &state)
         all_handed_off = all_handed_off && record_lines(save_folder.path()) == courses;
     }
     console::set_sink(console_sink);
-    SiteSettings::set_current(previous);
 
     if (!boxes.box_texts().isEmpty())
         state.SkipWithError(("message box: " + boxes.box_texts().first()).toStdString().c_str());

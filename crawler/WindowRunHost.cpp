@@ -89,3 +89,10 @@ void WindowRunHost::let_user_act(std::function<void()> go_on)
     else
         go_on();
 }
+
+void WindowRunHost::step_failed(std::exception_ptr failure)
+{
+    if (!failure_handler_)
+        std::rethrow_exception(failure);
+    failure_handler_(failure_text(failure));
+}

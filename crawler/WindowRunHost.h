@@ -17,6 +17,9 @@ class QPushButton;
 class WindowRunHost : public RunHost {
 public:
     using EventPoint = std::function<void(std::function<void()> go_on)>;
+    // Ends the run under way when one of its steps threw what nobody foresaw; what is the
+    // failure's text.
+    using FailureHandler = std::function<void(const QString &what)>;
 
     explicit WindowRunHost(QPushButton *btn_down);
     ~WindowRunHost() override;
@@ -30,6 +33,8 @@ public:
     }
     // What happens at an event point; until one is set, the run goes on at once.
     void set_event_point(EventPoint event_point) { event_point_ = std::move(event_point); }
+    // Who ends a run whose step failed; until one is set, the failure goes on to the caller.
+    void set_failure_handler(FailureHandler handler) { failure_handler_ = std::move(handler); }
     // Closes every box still open, unanswered: what waits for its answer never runs.
     void close_boxes();
     // Whether one of the run's boxes is open.
@@ -39,6 +44,7 @@ public:
     void ask_repeat(const QString &question, std::function<void(RepeatAnswer)> then) override;
     void show_progress(const RunProgress &progress) override;
     void let_user_act(std::function<void()> go_on) override;
+    void step_failed(std::exception_ptr failure) override;
 
 private:
     void open(QMessageBox *box, const std::function<void(int)> &answered);
@@ -46,5 +52,6 @@ private:
     QPushButton *btn_down;
     std::function<void(const RunProgress &)> progress_view;
     EventPoint event_point_;
+    FailureHandler failure_handler_;
     QVector<QPointer<QMessageBox>> open_boxes;
 };

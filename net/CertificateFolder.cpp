@@ -4,26 +4,21 @@
 #include <QRegularExpression>
 #include <QString>
 
-namespace {
-
-// Whether libcurl's own certificate folder is there and holds certificates under their
-// hashes ("5ad8a5d6.0"), as update-ca-certificates keeps it; without those names OpenSSL
-// could find nothing in it.
-bool certificate_folder_usable()
+bool certificate_folder_usable(const char *bundle, const QString &folder)
 {
-    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
-    if (info->age < CURLVERSION_NINTH || !info->capath || !info->cainfo)
+    if (!bundle || folder.isEmpty())
         return false;
-    const QDir folder(QString::fromLocal8Bit(info->capath));
     static const QRegularExpression hashed(QStringLiteral("^[0-9a-f]{8}\\.[0-9]+$"));
-    return !folder.entryList(QDir::Files).filter(hashed).isEmpty();
+    return !QDir(folder).entryList(QDir::Files).filter(hashed).isEmpty();
 }
-
-} // namespace
 
 void use_certificate_folder(CURL *easy)
 {
-    static const bool usable = certificate_folder_usable();
+    static const bool usable = [] {
+        const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
+        return info->age >= CURLVERSION_NINTH && info->capath
+            && certificate_folder_usable(info->cainfo, QString::fromLocal8Bit(info->capath));
+    }();
     if (usable)
         curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
 }

@@ -29,9 +29,7 @@ int main(int argc, char *argv[])
                      "<download manager> <save folder>\n");
         return 2;
     }
-    SiteSettings::set_current({arguments.at(1), arguments.at(1)});
-
-    Quorlen window;
+    Quorlen window({arguments.at(1), arguments.at(1)});
     window.idm = arguments.at(2);
     window.download_path = arguments.at(3);
     window.show();

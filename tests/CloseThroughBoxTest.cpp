@@ -26,7 +26,7 @@ bool wait_for(const std::function<bool()> &done)
 
 class CloseThroughBoxTest : public CrawlFixture {
 protected:
-    CloseThroughBoxTest()
+    CloseThroughBoxTest() : window(site_settings())
     {
         window.idm = idm_standin();
         window.download_path = save_folder();

@@ -69,7 +69,7 @@ protected:
     }
 
     std::shared_ptr<CourseDispatcher> dispatcher =
-        std::make_shared<CourseDispatcher>(save_folder(), idm_standin(), host);
+        std::make_shared<CourseDispatcher>(save_folder(), idm_standin(), site_settings(), host);
     RunEnd end = RunEnd::Completed;
     QVector<SubjectReport> reports;
     CrawlRun *crawl_under_way = nullptr;
@@ -264,7 +264,8 @@ TEST_F(CrawlRunTest, DeepFolderOnWindowsCutsTheNamesOrSkipsTheSubject)
         return base + QString(subject_folder_length - base.size() - 7, 'd');
     };
     const auto run_in = [&](const QString &folder) {
-        dispatcher = std::make_shared<CourseDispatcher>(folder, idm_standin(), host);
+        dispatcher =
+            std::make_shared<CourseDispatcher>(folder, idm_standin(), site_settings(), host);
         speed_up(*dispatcher);
         ConsoleCapture lines;
         run({"音乐"});

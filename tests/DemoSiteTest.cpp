@@ -1,3 +1,4 @@
+#include "BlockingGet.h"
 #include "CourseLink.h"
 #include "CourseSite.h"
 #include "DemoCatalog.h"

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -142,7 +143,7 @@ TEST_F(DownloadRunTest, StartIsRefusedWhileTheCourseSiteIsUnknown)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SiteSettings::set_current(c.settings);
+        window.settings = c.settings;
         choose(window.radio_3, {window.cb_sx});
         const int boxes_before = answerer.boxes().size();
 
@@ -221,6 +222,48 @@ TEST_F(DownloadRunTest, EmptiedSaveFolderMeansTheDefaultOneNotTheRootOfTheDisk)
     EXPECT_TRUE(QFileInfo(save_folder() + "/D:/ydown.txt").isFile());
     EXPECT_FALSE(QFileInfo::exists("/三年级/语文"));
     EXPECT_EQ(window.le_save->text(), "");
+}
+
+// A start pressed during a run starts a nested run at the run's next event point; the run it
+// interrupted then goes on with the nested run's dispatcher, as the program was written: its
+// further courses are recorded in the nested run's save folder, while their videos still go
+// into the subject folder it made in its own.
+TEST_F(DownloadRunTest, InterruptedRunGoesOnWithTheNestedRunsDispatcher)
+{
+    QTemporaryDir nested_save_folder;
+    choose(window.radio_3, {window.cb_sx});
+    bool pressed = false;
+    window.dispatcher_setup = [&](CourseDispatcher &dispatcher) {
+        speed_up(dispatcher);
+        if (std::exchange(pressed, true))
+            return;
+        // Pressed while the maths list is read, for Chinese into another save folder.
+        QTimer::singleShot(0, &window, [&] {
+            window.cb_sx->click();
+            window.cb_yw->click();
+            window.download_path = nested_save_folder.path();
+            window.btn_down->click();
+        });
+    };
+
+    press_start();
+
+    QStringList folders;
+    for (const QStringList &call : standin_calls())
+        folders << call.value(3);
+    const QString nested_record = nested_save_folder.filePath("ydown.txt");
+    QFile record_file(nested_record);
+    ASSERT_TRUE(record_file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(record_file.readAll(),
+              text_mode("语文 第1课Y1\n语文 第2课Y2\n数学 第1课M1\n"
+                        "数学 第2课M2\n数学 第4课M4\n数学 第3课M3\n"));
+    EXPECT_FALSE(QFileInfo::exists(save_folder() + "/ydown.txt"));
+    const QString nested_chinese = nested_save_folder.path() + "/三年级/语文";
+    const QString own_maths = save_folder() + "/三年级/数学";
+    EXPECT_EQ(
+        folders,
+        QStringList({nested_chinese, nested_chinese, own_maths, own_maths, own_maths, own_maths}));
+    EXPECT_EQ(console.lines().filter("爬取完成").size(), 2);
 }
 
 TEST_F(DownloadRunTest, DownloadManagerThatCannotStartEndsTheRun)

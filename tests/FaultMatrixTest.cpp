@@ -213,8 +213,8 @@ const FaultCase cases[] = {
     // The network.
     // A site that stays silent ends the run once, with one box, whichever page it was.
     {"connection_refused",
-     [](FaultMatrixTest &) {
-         SiteSettings::set_current({"http://127.0.0.1:1", "http://127.0.0.1:1"});
+     [](FaultMatrixTest &t) {
+         t.window.settings = {"http://127.0.0.1:1", "http://127.0.0.1:1"};
      },
      {site_gone("学科 2 个")},
      {},
@@ -225,8 +225,7 @@ const FaultCase cases[] = {
     // it to the run: tries at 0, 1, 4, 14, 44 and 60 seconds.
     {"connection_refused_for_the_settings_wait",
      [](FaultMatrixTest &t) {
-         SiteSettings::set_current(
-             {"http://127.0.0.1:1", "http://127.0.0.1:1", std::chrono::minutes(1)});
+         t.window.settings = {"http://127.0.0.1:1", "http://127.0.0.1:1", std::chrono::minutes(1)};
          t.keep_the_settings_wait();
      },
      {"网络中断已有1分钟，网站一直没有答复，爬取已停止。\n没有爬取的学科 2 "

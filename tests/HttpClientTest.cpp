@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include "BlockingGet.h"
 #include "CourseSite.h"
 #include "QStringPrinter.h"
 #include "SilentPort.h"
@@ -112,14 +113,18 @@ TEST(HttpClientTest, AnswerThatCameIsNoStallHoweverLongTheWaitGoesOn)
     CourseSite site;
     site.set_answer("/page", CannedAnswer::html("whole page"));
     const FetchLimits limits = quick_limits();
-    HttpSession session([&limits](const WaitDone &done) {
+    HttpSession session;
+    const auto wait_on_after_the_answer = [&limits](const WaitDone &done) {
         run_events_until(done);
         // The stall watch falls due while the wait still runs.
         QThread::msleep(static_cast<unsigned long>(limits.stall_timeout.count()) + 100);
         QCoreApplication::processEvents();
-    });
+    };
 
-    EXPECT_EQ(session.get(site.url("/page"), page_fields, limits).body, "whole page");
+    EXPECT_EQ(
+        blocking_get(session, site.url("/page"), page_fields, limits, wait_on_after_the_answer)
+            .body,
+        "whole page");
 }
 
 // Each way of getting no usable answer has its own reason for the user, and says whether

@@ -82,7 +82,7 @@ protected:
         return result;
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
 };
 
 TEST_F(ListCrawlerTest, ReadsPageOneThenTheOthersFromTheLast)
@@ -222,7 +222,7 @@ TEST_F(ListCrawlerTest, FetchesNoPageWhileTheUserMayAct)
         while (!page_4_may_come && !bound.hasExpired())
             QThread::msleep(1);
     });
-    CourseDispatcher nested(save_folder(), idm_standin(), host);
+    CourseDispatcher nested(save_folder(), idm_standin(), site_settings(), host);
     speed_up(nested);
     QStringList requested_meanwhile;
     // The event point before the only link of page 5, the first further page taken.

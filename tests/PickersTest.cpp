@@ -83,7 +83,8 @@ protected:
 
     QTemporaryDir scratch;
     ModalAnswerer answerer;
-    Quorlen window;
+    // A window whose runs these tests never start: it needs no course site.
+    Quorlen window{SiteSettings()};
 };
 
 TEST_F(PickersTest, IdmPickerAsksForAnExeAndTakesIdman)

@@ -1,5 +1,6 @@
 #include "RetryingGet.h"
 
+#include "BlockingGet.h"
 #include "ConsoleCapture.h"
 #include "CourseSite.h"
 #include "EventWait.h"

@@ -56,7 +56,7 @@ const QString physics = subject_ids.value("物理");
 // otherwise).
 class RunFixture : public CrawlFixture {
 protected:
-    RunFixture()
+    RunFixture() : window(site_settings())
     {
         window.idm = idm_standin();
         window.download_path = save_folder();
@@ -74,6 +74,16 @@ protected:
     {
         while (window.run_under_way() || QApplication::activeModalWidget())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    // A run goes on from the window's event loop: none of its boxes may be answered from an
+    // event loop of its own (a box opened with exec(), a step that waits for a fetch or a
+    // pause), which would hold every step after it, and the close, inside that loop.
+    void TearDown() override
+    {
+        for (const ShownBox &box : answerer.boxes())
+            EXPECT_FALSE(box.in_nested_loop)
+                << "answered in a nested event loop: " << box.text.toStdString();
     }
 
     void choose(QAbstractButton *grade, std::initializer_list<QAbstractButton *> subjects)

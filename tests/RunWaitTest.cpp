@@ -6,6 +6,8 @@
 #include "CrawlFixture.h"
 #include "EventWait.h"
 #include "QStringPrinter.h"
+#include "RunHost.h"
+#include "Watchdog.h"
 
 #include <QTimer>
 
@@ -39,7 +41,7 @@ protected:
         return ticks_while_waiting > 0;
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
     QTimer ticker;
     // From when on the run waits, as the main thread sees it.
     std::function<bool()> waiting_from;
@@ -91,6 +93,58 @@ TEST_F(RunWaitTest, TimersRunDuringTheRetryPause)
 
     EXPECT_EQ(site.requests().size(), 2);
     EXPECT_TRUE(fired_before_the_retry);
+}
+
+// A retry's pause is a timer of the run's: the thread goes on with its events meanwhile, and a
+// fetch abandoned in the pause is over. The pause is an hour, so that one that held the thread
+// (a sleep, a loop of its own run until the hour is over) keeps the test from its end; the
+// watchdog fails it then, within seconds.
+TEST_F(RunWaitTest, RetryPauseLeavesTheThreadToItsEvents)
+{
+    const Watchdog watchdog(std::chrono::seconds(10), "a retry's pause held the thread");
+    dispatcher.options().retry_policy = {{std::chrono::hours(1)}};
+    site.set_fault("/page", Fault::cut_off("<p>", 500));
+    bool abandoned = false;
+    console.on_line("读取失败", [&] {
+        QTimer::singleShot(0, [&] {
+            dispatcher.pages().abandon();
+            abandoned = true;
+        });
+    });
+    bool answered = false;
+
+    dispatcher.pages().get_html<PageReading>(
+        site.url("/page"), true,
+        [](PageReading &&page, const std::optional<ErrorPage> &) { return std::move(page); },
+        [&](PageReading) { answered = true; });
+    run_events_until([&] { return abandoned; });
+
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(site.requested_targets(), QStringList({"/page"}));
+}
+
+// An event point goes on from the event loop, never within the call that reaches it, so that
+// what came before it (the user's click, a close) is handled first; and not at all once the
+// step's context is gone.
+TEST_F(RunWaitTest, EventPointGoesOnFromTheEventLoopAfterWhatCameBefore)
+{
+    QStringList order;
+    QObject context;
+    auto ended = std::make_unique<QObject>();
+    QMetaObject::invokeMethod(
+        &context, [&] { order << "earlier event"; }, Qt::QueuedConnection);
+
+    at_event_point(host, &context, [&] { order << "step"; });
+    at_event_point(host, ended.get(), [&] { order << "step of a run that ended"; });
+    const QStringList within_the_calls = order;
+    ended.reset();
+    bool later_event = false;
+    QTimer::singleShot(0, [&] { later_event = true; });
+    run_events_until([&] { return later_event; });
+
+    EXPECT_EQ(within_the_calls, QStringList());
+    EXPECT_EQ(order, QStringList({"earlier event", "step"}));
+    EXPECT_EQ(host.event_points(), 1);
 }
 
 } // namespace

@@ -19,7 +19,8 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    Quorlen window;
+    // A window whose runs these tests never start: it needs no course site.
+    Quorlen window{SiteSettings()};
 };
 
 TEST_F(ScaledWindowTest, WindowIsScaledByTheDisplaysOwnFactor)

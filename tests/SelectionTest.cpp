@@ -69,7 +69,8 @@ protected:
     }
 
     ModalAnswerer answerer;
-    Quorlen window;
+    // A window whose runs these tests never start: it needs no course site.
+    Quorlen window{SiteSettings()};
     QHash<QString, QAbstractButton *> boxes;
 };
 

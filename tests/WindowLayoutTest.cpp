@@ -110,13 +110,8 @@ class WindowLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SiteSettings::set_current({test_site_base, QStringLiteral("http://video.quorlen.test")});
-        window = std::make_unique<Quorlen>();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        SiteSettings::set_current(saved_settings);
+        window = std::make_unique<Quorlen>(
+            SiteSettings{test_site_base, QStringLiteral("http://video.quorlen.test")});
     }
 
     // Named widgets in creation order, without the toolkit's own inner parts.
@@ -131,7 +126,6 @@ protected:
         return names;
     }
 
-    const SiteSettings saved_settings = SiteSettings::current();
     std::unique_ptr<Quorlen> window;
 };
 
@@ -319,9 +313,9 @@ TEST(WindowIconTest, IconComesFromTheWorkingFolderWhenPresent)
     ASSERT_TRUE(image.save(with_icon.filePath(QStringLiteral("quorlen.png"))));
 
     QDir::setCurrent(with_icon.path());
-    const bool icon_loaded = !Quorlen().windowIcon().isNull();
+    const bool icon_loaded = !Quorlen(SiteSettings()).windowIcon().isNull();
     QDir::setCurrent(without_icon.path());
-    const bool icon_missing = Quorlen().windowIcon().isNull();
+    const bool icon_missing = Quorlen(SiteSettings()).windowIcon().isNull();
     QDir::setCurrent(saved_folder);
 
     EXPECT_TRUE(icon_loaded);

@@ -61,7 +61,7 @@ Ui_MainWindow::~Ui_MainWindow()
     delete select_group;
 }
 
-void Ui_MainWindow::setupUi(QMainWindow *main_window)
+void Ui_MainWindow::setupUi(QMainWindow *main_window, const SiteSettings &settings)
 {
     main_window->setObjectName(QStringLiteral("MainWindow"));
     main_window->setEnabled(true);
@@ -164,7 +164,7 @@ void Ui_MainWindow::setupUi(QMainWindow *main_window)
     label = new QLabel(statusbar);
     label->setGeometry(QRect(480, -20, 611, 60));
     label->setOpenExternalLinks(true);
-    const QString site_index = site_addresses::site_index(SiteSettings::current().course_site_base);
+    const QString site_index = site_addresses::site_index(settings.course_site_base);
     label->setText(
         QStringLiteral("<a href=\"%1\">Quorlen云课堂</a>").arg(site_index.toHtmlEscaped()));
 

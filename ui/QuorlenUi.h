@@ -14,6 +14,7 @@ class QRadioButton;
 class QStatusBar;
 class QTextEdit;
 class QWidget;
+struct SiteSettings;
 
 // The main window's widgets, placed by fixed coordinates, with their texts and the three
 // button groups. Holds no behaviour: the window connects everything itself.
@@ -25,7 +26,8 @@ public:
     Ui_MainWindow(const Ui_MainWindow &) = delete;
     Ui_MainWindow &operator=(const Ui_MainWindow &) = delete;
 
-    void setupUi(QMainWindow *main_window);
+    // The status bar's link leads to the index of settings' course site.
+    void setupUi(QMainWindow *main_window, const SiteSettings &settings);
     void retranslateUi(QMainWindow *main_window);
 
     QWidget *centralwidget = nullptr;

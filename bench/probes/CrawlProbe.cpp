@@ -27,14 +27,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: quorlen_bench_crawl_probe <first list page> <course count>\n");
         return 2;
     }
-    SiteSettings::set_current(SiteSettings::load(QCoreApplication::applicationDirPath()));
-
-    Quorlen window;
+    const SiteSettings settings = SiteSettings::load(QCoreApplication::applicationDirPath());
+    Quorlen window(settings);
     window.show();
     QCoreApplication::processEvents();
 
     WindowRunHost window_host(window.btn_down);
-    CourseDispatcher dispatcher(QDir::tempPath(), QString(), window_host);
+    CourseDispatcher dispatcher(QDir::tempPath(), QString(), settings, window_host);
     CourseDictionary dict_course;
     // A box would wait for a user; answered at once, it fails the probe instead.
     const ModalAnswerer boxes;

@@ -38,9 +38,7 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    SiteSettings::set_current(SiteSettings::load(QCoreApplication::applicationDirPath()));
-
-    Quorlen window;
+    Quorlen window(SiteSettings::load(QCoreApplication::applicationDirPath()));
     FirstPaint first_paint;
     window.installEventFilter(&first_paint);
     window.show();

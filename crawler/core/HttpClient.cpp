@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -162,11 +161,7 @@ struct HttpSession::Fetch {
     Reply reply;
 };
 
-HttpSession::HttpSession(Wait wait) : context_(std::make_unique<QObject>()), wait_(std::move(wait))
-{
-    if (!wait_)
-        wait_ = run_events_until;
-}
+HttpSession::HttpSession() : context_(std::make_unique<QObject>()) {}
 
 HttpSession::~HttpSession()
 {
@@ -292,20 +287,4 @@ void HttpSession::finish(Fetch *fetch, const TransferEnd &end)
         response.retry_after = std::chrono::seconds(retry_after);
     response.body = std::move(done->transfer.body);
     deliver(std::move(done->reply), std::move(response));
-}
-
-HttpResponse HttpSession::get(const QString &url, const HeaderFields &headers,
-                              const FetchLimits &limits)
-{
-    std::optional<HttpResult> result;
-    get(url, headers, limits, [&result](HttpResult answer) { result = std::move(answer); });
-    wait_([&result] { return result.has_value(); });
-    if (auto *error = std::get_if<FetchError>(&*result))
-        throw *error;
-    return std::get<HttpResponse>(std::move(*result));
-}
-
-HttpResponse http_get(const QString &url, const HeaderFields &headers, const FetchLimits &limits)
-{
-    return HttpSession().get(url, headers, limits);
 }

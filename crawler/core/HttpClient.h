@@ -1,7 +1,5 @@
 #pragma once
 
-#include "EventWait.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -79,12 +77,9 @@ using HttpResult = std::variant<HttpResponse, FetchError>;
 // way; their results are never delivered.
 class HttpSession {
 public:
-    // Runs the events until a fetch of the blocking get() is done.
-    using Wait = Waiter;
     using Reply = std::function<void(HttpResult)>;
 
-    // A blocking get() is waited for with run_events_until unless another wait is given.
-    explicit HttpSession(Wait wait = {});
+    HttpSession();
     ~HttpSession();
     HttpSession(const HttpSession &) = delete;
     HttpSession &operator=(const HttpSession &) = delete;
@@ -97,14 +92,6 @@ public:
     void get(const QString &url, const HeaderFields &headers, const FetchLimits &limits,
              Reply reply);
 
-    // The same, waited for; throws the FetchError. For tools and tests: a window's code
-    // uses the asynchronous get.
-    HttpResponse get(const QString &url, const HeaderFields &headers,
-                     const FetchLimits &limits = {});
-
-    // Waits as for a blocking fetch, until done() holds.
-    void wait(const WaitDone &done) const { wait_(done); }
-
 private:
     struct Fetch;
     void finish(Fetch *fetch, const TransferEnd &end);
@@ -114,9 +101,4 @@ private:
     std::unordered_map<Fetch *, std::unique_ptr<Fetch>> fetches_;
     // The context of every timer and delivery of the fetches: they die with the session.
     std::unique_ptr<QObject> context_;
-    Wait wait_;
 };
-
-// One GET on a session of its own, a fresh connection, waited for.
-HttpResponse http_get(const QString &url, const HeaderFields &headers,
-                      const FetchLimits &limits = {});

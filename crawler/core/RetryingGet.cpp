@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -89,18 +88,4 @@ void http_get_retrying(HttpSession &session, const QString &url, const HeaderFie
                                                       context, std::move(on_retry),
                                                       std::move(reply), clock.now()}),
             0);
-}
-
-HttpResponse http_get_retrying(const QString &url, const HeaderFields &headers,
-                               const FetchLimits &limits, const RetryPolicy &policy, Clock &clock)
-{
-    HttpSession session;
-    QObject context;
-    std::optional<HttpResult> result;
-    http_get_retrying(session, url, headers, limits, policy, clock, &context, {},
-                      [&result](HttpResult answer) { result = std::move(answer); });
-    session.wait([&result] { return result.has_value(); });
-    if (auto *error = std::get_if<FetchError>(&*result))
-        throw *error;
-    return std::get<HttpResponse>(std::move(*result));
 }

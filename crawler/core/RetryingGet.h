@@ -21,7 +21,3 @@ void http_get_retrying(HttpSession &session, const QString &url, const HeaderFie
                        const FetchLimits &limits, const RetryPolicy &policy, Clock &clock,
                        QObject *context, std::function<void(const QString &)> on_retry,
                        HttpSession::Reply reply);
-
-// The same on a session of its own, waited for; throws the last try's FetchError.
-HttpResponse http_get_retrying(const QString &url, const HeaderFields &headers,
-                               const FetchLimits &limits, const RetryPolicy &policy, Clock &clock);

@@ -45,13 +45,6 @@ std::chrono::minutes read_network_wait(const QString &ini_path)
     return std::chrono::minutes(minutes);
 }
 
-SiteSettings &process_settings()
-{
-    static SiteSettings settings{QStringLiteral(QUORLEN_DEFAULT_COURSE_SITE_BASE),
-                                 QStringLiteral(QUORLEN_DEFAULT_VIDEO_SERVICE_BASE)};
-    return settings;
-}
-
 } // namespace
 
 SiteSettings SiteSettings::load(const QString &ini_folder)
@@ -67,14 +60,4 @@ SiteSettings SiteSettings::load(const QString &ini_folder)
 QString SiteSettings::ini_path(const QString &ini_folder)
 {
     return QDir(ini_folder).filePath(QStringLiteral("quorlen.ini"));
-}
-
-const SiteSettings &SiteSettings::current()
-{
-    return process_settings();
-}
-
-void SiteSettings::set_current(const SiteSettings &settings)
-{
-    process_settings() = settings;
 }

@@ -6,7 +6,8 @@
 
 // The two base addresses of the course site and its video-information service,
 // scheme and host with no trailing "/", and how long a run waits for a site that does not
-// answer.
+// answer. Read once at the program's start and handed to the window, which hands them to its
+// layout and to every run.
 struct SiteSettings {
     QString course_site_base;
     QString video_service_base;
@@ -28,8 +29,4 @@ struct SiteSettings {
     {
         return !course_site_base.isEmpty() && !video_service_base.isEmpty();
     }
-
-    // The settings of this process: the build's defaults until set_current is called.
-    static const SiteSettings &current();
-    static void set_current(const SiteSettings &settings);
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QThread>
 
 namespace {
 
@@ -18,9 +19,17 @@ QMap<QMessageBox::StandardButton, QString> button_texts(const QMessageBox &box)
 ModalAnswerer::ModalAnswerer(BoxAnswer answer_box, DialogAnswer answer_dialog)
     : answer_box_(std::move(answer_box)), answer_dialog_(std::move(answer_dialog))
 {
+    QCoreApplication::instance()->installEventFilter(this);
     // Modal boxes run their own event loop, in which this timer keeps firing.
     connect(&poll_, &QTimer::timeout, this, &ModalAnswerer::answer_active_modal);
     poll_.start(5);
+}
+
+bool ModalAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched))
+        shown_at_level_.insert(watched, QThread::currentThread()->loopLevel());
+    return false;
 }
 
 QStringList ModalAnswerer::box_texts() const
@@ -38,8 +47,14 @@ void ModalAnswerer::answer_active_modal()
         return;
 
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        ShownBox shown{box->windowTitle(),     box->text(),       box->parentWidget(), box->icon(),
-                       box->standardButtons(), button_texts(*box)};
+        const bool nested = QThread::currentThread()->loopLevel() > shown_at_level_.take(box);
+        ShownBox shown{box->windowTitle(),
+                       box->text(),
+                       box->parentWidget(),
+                       box->icon(),
+                       box->standardButtons(),
+                       button_texts(*box),
+                       nested};
         boxes_.append(shown);
         QMessageBox::StandardButton answer = QMessageBox::NoButton;
         if (answer_box_)

@@ -19,6 +19,10 @@ struct ShownBox {
     QMessageBox::StandardButtons buttons;
     // What each of those buttons reads.
     QMap<QMessageBox::StandardButton, QString> button_texts;
+    // The box was answered from an event loop nested in the one it was shown from: its own
+    // (exec()), or a wait of the program's. The program waited for the user's answer instead
+    // of going on from its loop.
+    bool in_nested_loop = false;
 };
 
 // Answers the modal boxes and file dialogs that open while it lives, the way a user
@@ -43,6 +47,9 @@ public:
     QStringList box_texts() const;
     int dialogs_answered() const { return dialogs_answered_; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void answer_active_modal();
 
@@ -50,5 +57,7 @@ private:
     DialogAnswer answer_dialog_;
     QVector<ShownBox> boxes_;
     int dialogs_answered_ = 0;
+    // The loop level each box was shown at.
+    QMap<QObject *, int> shown_at_level_;
     QTimer poll_;
 };

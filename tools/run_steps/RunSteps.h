@@ -2,26 +2,20 @@
 
 #include "CourseDispatcher.h"
 #include "CrawlRun.h"
-
-#include <QEventLoop>
+#include "EventWait.h"
 
 #include <optional>
 
-// A run's asynchronous steps, each taken to its end by running the event loop until it
-// calls back, for the tests that look at one step's result.
+// A run's asynchronous steps, each taken to its end by running the events until it calls
+// back, for the tests that look at one step's result.
 namespace run_steps {
 
 template <class Result, class Start>
 Result await(Start start)
 {
     std::optional<Result> result;
-    QEventLoop loop;
-    start([&result, &loop](Result answer) {
-        result.emplace(std::move(answer));
-        loop.quit();
-    });
-    if (!result)
-        loop.exec();
+    start([&result](Result answer) { result.emplace(std::move(answer)); });
+    run_events_until([&result] { return result.has_value(); });
     return std::move(*result);
 }
 

@@ -8,10 +8,13 @@
 
 #include <variant>
 
-CourseDispatcher::CourseDispatcher(QString download_path, QString idm, RunHost &host)
-    : download_path(std::move(download_path)), idm(std::move(idm)), host_(host),
-      record_(this->download_path), pages_(options_, host_), lists_(pages_, options_, host_),
-      hand_off_(this->idm, options_, pages_, record_, host_), context_(std::make_unique<QObject>())
+CourseDispatcher::CourseDispatcher(QString download_path, QString idm, SiteSettings site,
+                                   RunHost &host)
+    : download_path(std::move(download_path)), idm(std::move(idm)), site_(std::move(site)),
+      host_(host), record_(this->download_path), pages_(options_, host_),
+      lists_(pages_, options_, host_),
+      hand_off_(this->idm, site_, options_, pages_, record_, host_),
+      context_(std::make_unique<QObject>())
 {
 }
 
@@ -59,10 +62,10 @@ void CourseDispatcher::down_message_box(const QString &url, const QString &subje
             }
         },
         while_alive<std::variant<bool, RecordError> &&>(
-            context_.get(),
+            host_, context_.get(),
             [this, subject_name, hand_off_course, then](std::variant<bool, RecordError> &&found) {
                 if (const auto *error = std::get_if<RecordError>(&found)) {
-                    host_.inform(error->message(), while_alive<>(context_.get(), [then] {
+                    host_.inform(error->message(), while_alive<>(host_, context_.get(), [then] {
                                      then(
                                          CourseOutcome::failed(CourseTrouble::RecordUnreadable,
                                                                QStringLiteral("无法读取下载记录")));
@@ -83,12 +86,12 @@ void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
         hand_off_course();
         return;
     }
-    if (yes_to_all == 1) {
+    if (yes_to_all == RepeatForAll::SkipAll) {
         console::write_line(skip_line);
         then(CourseOutcome::skipped());
         return;
     }
-    if (yes_to_all == 2) {
+    if (yes_to_all == RepeatForAll::DownloadAll) {
         console::write_line(repeat_line);
         hand_off_course();
         return;
@@ -96,10 +99,10 @@ void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
 
     host_.ask_repeat(QStringLiteral("课程【") + subject_name
                          + QStringLiteral("】已下载。\n    点击【Yes】跳过下载。"),
-                     while_alive<RepeatAnswer>(context_.get(), [=](RepeatAnswer answer) {
+                     while_alive<RepeatAnswer>(host_, context_.get(), [=](RepeatAnswer answer) {
                          switch (answer) {
                          case RepeatAnswer::SkipAll:
-                             yes_to_all = 1;
+                             yes_to_all = RepeatForAll::SkipAll;
                              console::write_line(skip_line);
                              then(CourseOutcome::skipped());
                              return;
@@ -109,7 +112,7 @@ void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
                              return;
                          case RepeatAnswer::DownloadAll:
                              console::write_line(repeat_line);
-                             yes_to_all = 2;
+                             yes_to_all = RepeatForAll::DownloadAll;
                              hand_off_course();
                              return;
                          case RepeatAnswer::Download:

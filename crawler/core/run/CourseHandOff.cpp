@@ -107,10 +107,11 @@ struct CourseHandOff::Course {
     std::optional<QString> record_failure;
 };
 
-CourseHandOff::CourseHandOff(QString idm, const RunOptions &options, PageFetcher &pages,
-                             const DownloadRecord &record, RunHost &host)
-    : idm_(std::move(idm)), own_downloader_(is_own_downloader(idm_)), options_(options),
-      pages_(pages), record_(record), host_(host), context_(std::make_unique<QObject>())
+CourseHandOff::CourseHandOff(QString idm, const SiteSettings &site, const RunOptions &options,
+                             PageFetcher &pages, const DownloadRecord &record, RunHost &host)
+    : idm_(std::move(idm)), own_downloader_(is_own_downloader(idm_)), site_(site),
+      options_(options), pages_(pages), record_(record), host_(host),
+      context_(std::make_unique<QObject>())
 {
 }
 
@@ -127,7 +128,7 @@ void CourseHandOff::show_step(const QString &step) const
 void CourseHandOff::fail(const std::shared_ptr<Course> &course, const QString &box,
                          const CourseOutcome &outcome)
 {
-    host_.inform(box, while_alive<>(context_.get(), [this, course, outcome] {
+    host_.inform(box, while_alive<>(host_, context_.get(), [this, course, outcome] {
                      course_.reset();
                      course->then(outcome);
                  }));
@@ -176,8 +177,8 @@ void CourseHandOff::resolve_play_page(const std::shared_ptr<Course> &course,
 {
     show_step(QStringLiteral("读取播放页面"));
     pages_.get_html<PageFinding>(
-        site_addresses::play_page(SiteSettings::current().course_site_base, play_link), true,
-        find_video_id, [this, course](PageFinding page) {
+        site_addresses::play_page(site_.course_site_base, play_link), true, find_video_id,
+        [this, course](PageFinding page) {
             if (const auto *error = std::get_if<FetchError>(&page)) {
                 page_failed(course, *error);
                 return;
@@ -200,8 +201,7 @@ void CourseHandOff::read_video_information(const std::shared_ptr<Course> &course
 {
     show_step(QStringLiteral("读取视频信息"));
     pages_.get_html<VideoInformation>(
-        site_addresses::video_information(SiteSettings::current().video_service_base, video_id),
-        false,
+        site_addresses::video_information(site_.video_service_base, video_id), false,
         [](PageReading &&page, const std::optional<ErrorPage> &error_page) {
             return VideoInformation{std::move(page), error_page};
         },
@@ -250,7 +250,7 @@ void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
     show_step(QStringLiteral("稍候交给IDM"));
     // A coarse timer may end the pause up to 5 % early.
     QTimer::singleShot(options_.pause_before_start, Qt::PreciseTimer, context_.get(),
-                       guarded_step([this, course] { start_download_manager(course); }));
+                       guarded_step(host_, [this, course] { start_download_manager(course); }));
 }
 
 void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course)
@@ -261,14 +261,14 @@ void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course
     download_manager_->setProcessChannelMode(own_downloader_ ? QProcess::ForwardedOutputChannel
                                                              : QProcess::ForwardedChannels);
     QObject::connect(download_manager_, &QProcess::started, context_.get(), [this, course] {
-        guard_step([&] {
+        guard_step(host_, [&] {
             if (!own_downloader_)
                 record(course);
             wait_for_download_manager(course);
         });
     });
     QObject::connect(download_manager_, &QProcess::errorOccurred, context_.get(),
-                     guarded_step([this, course](QProcess::ProcessError error) {
+                     guarded_step(host_, [this, course](QProcess::ProcessError error) {
                          if (error != QProcess::FailedToStart)
                              return;
                          download_manager_->deleteLater();
@@ -308,7 +308,7 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
     auto *notice = new QTimer(context_.get());
     notice->setSingleShot(true);
     QObject::connect(notice, &QTimer::timeout, context_.get(), [this] {
-        guard_step([this] {
+        guard_step(host_, [this] {
             console::write_line(waiting_for_download_manager);
             show_step(download_manager_still_running);
         });
@@ -318,31 +318,32 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
     QObject::connect(
         download_manager_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
         context_.get(),
-        guarded_step([this, course, notice](int exit_code, QProcess::ExitStatus exit_status) {
-            notice->deleteLater();
-            const std::optional<QString> refusal =
-                own_downloader_taken(course, exit_code, exit_status);
-            download_manager_->deleteLater();
-            download_manager_ = nullptr;
-            if (refusal) {
-                fail(course, *refusal,
-                     CourseOutcome::failed(CourseTrouble::DownloaderRefused, *refusal));
-                return;
-            }
-            show_step(QStringLiteral("稍候读取下一个课程"));
-            QTimer::singleShot(options_.pause_after_end, Qt::PreciseTimer, context_.get(),
-                               guarded_step([this, course] {
-                                   if (course->record_failure) {
-                                       fail(course, *course->record_failure,
-                                            {CourseResult::HandedOff,
-                                             CourseTrouble::RecordUnwritable,
-                                             QStringLiteral("没有记入下载记录")});
-                                       return;
-                                   }
-                                   course_.reset();
-                                   course->then(CourseOutcome::handed_off());
-                               }));
-        }));
+        guarded_step(
+            host_, [this, course, notice](int exit_code, QProcess::ExitStatus exit_status) {
+                notice->deleteLater();
+                const std::optional<QString> refusal =
+                    own_downloader_taken(course, exit_code, exit_status);
+                download_manager_->deleteLater();
+                download_manager_ = nullptr;
+                if (refusal) {
+                    fail(course, *refusal,
+                         CourseOutcome::failed(CourseTrouble::DownloaderRefused, *refusal));
+                    return;
+                }
+                show_step(QStringLiteral("稍候读取下一个课程"));
+                QTimer::singleShot(options_.pause_after_end, Qt::PreciseTimer, context_.get(),
+                                   guarded_step(host_, [this, course] {
+                                       if (course->record_failure) {
+                                           fail(course, *course->record_failure,
+                                                {CourseResult::HandedOff,
+                                                 CourseTrouble::RecordUnwritable,
+                                                 QStringLiteral("没有记入下载记录")});
+                                           return;
+                                       }
+                                       course_.reset();
+                                       course->then(CourseOutcome::handed_off());
+                                   }));
+            }));
 }
 
 // The own downloader's course is recorded once it has ended having taken the video; what it

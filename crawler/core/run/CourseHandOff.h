@@ -15,13 +15,15 @@
 
 class DownloadRecord;
 class RunHost;
+struct SiteSettings;
 
 // Resolves a course to its video (course page, play page, video information) and hands the
 // video to the download manager, then records it. One course at a time.
 class CourseHandOff {
 public:
-    CourseHandOff(QString idm, const RunOptions &options, PageFetcher &pages,
-                  const DownloadRecord &record, RunHost &host);
+    // The play pages and video information are read from site's two addresses.
+    CourseHandOff(QString idm, const SiteSettings &site, const RunOptions &options,
+                  PageFetcher &pages, const DownloadRecord &record, RunHost &host);
     ~CourseHandOff();
     CourseHandOff(const CourseHandOff &) = delete;
     CourseHandOff &operator=(const CourseHandOff &) = delete;
@@ -69,6 +71,7 @@ private:
     // Quorlen's own downloader says whether it took the video: its course is recorded only
     // once it has. IDM's exit status says nothing, and its course is recorded at its start.
     bool own_downloader_;
+    const SiteSettings &site_;
     const RunOptions &options_;
     PageFetcher &pages_;
     const DownloadRecord &record_;

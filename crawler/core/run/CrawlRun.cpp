@@ -27,7 +27,8 @@ void CrawlRun::start(Finished finished)
 
 void CrawlRun::inform(const QString &text, std::function<void()> then)
 {
-    current_()->host().inform(text, while_alive<>(this, std::move(then)));
+    RunHost &host = current_()->host();
+    host.inform(text, while_alive<>(host, this, std::move(then)));
 }
 
 void CrawlRun::start_subject()
@@ -57,7 +58,9 @@ void CrawlRun::start_subject()
         dict_course_,
         site_addresses::first_list_page(course_site_base_, subject_.grade_guid,
                                         subject_.subject_guid),
-        1, while_alive<ListReading>(this, [this](ListReading list) { list_read(list); }));
+        1, while_alive<ListReading>(step_dispatcher_->host(), this, [this](ListReading list) {
+            list_read(list);
+        }));
 }
 
 void CrawlRun::list_read(const ListReading &list)
@@ -117,7 +120,8 @@ void CrawlRun::next_course()
             site_addresses::course_page(course_site_base_, course_id), course_id, title,
             subject_folder_, file_names_[course_],
             while_alive<CourseOutcome>(
-                this, [this](const CourseOutcome &outcome) { course_ended(outcome); }));
+                step_dispatcher_->host(), this,
+                [this](const CourseOutcome &outcome) { course_ended(outcome); }));
     });
 }
 
@@ -217,16 +221,16 @@ void CrawlRun::site_gone()
         not_read << QStringLiteral("课程 %1 个").arg(missed.courses_not_reached);
     if (missed.subjects_not_reached > 0)
         not_read << QStringLiteral("学科 %1 个").arg(missed.subjects_not_reached);
-    current_()->host().inform(
-        QStringLiteral("网络中断已有%1，网站一直没有答复，爬取已停止。\n没有爬取的%2。\n"
-                       "网络恢复后，用同样的选择再次开始爬取，会从这里接着爬取："
-                       "已交给下载器的课程都记在下载记录里。")
-            .arg(duration_text(current_()->options().retry_policy.give_up_after),
-                 not_read.join(QStringLiteral("、"))),
-        while_alive<>(this, [this] {
-            if (!ended())
-                finish(RunEnd::SiteGone);
-        }));
+    RunHost &host = current_()->host();
+    host.inform(QStringLiteral("网络中断已有%1，网站一直没有答复，爬取已停止。\n没有爬取的%2。\n"
+                               "网络恢复后，用同样的选择再次开始爬取，会从这里接着爬取："
+                               "已交给下载器的课程都记在下载记录里。")
+                    .arg(duration_text(current_()->options().retry_policy.give_up_after),
+                         not_read.join(QStringLiteral("、"))),
+                while_alive<>(host, this, [this] {
+                    if (!ended())
+                        finish(RunEnd::SiteGone);
+                }));
 }
 
 RunSummary CrawlRun::summary() const

@@ -155,7 +155,7 @@ void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &
         // A list page that cannot be read costs its own courses only: the first page's loss
         // leaves no page count, a further page's the other pages to read.
         ++crawl->reading.pages_unread;
-        host_.inform(fetch_failure_text(*error), while_alive(context, done));
+        host_.inform(fetch_failure_text(*error), while_alive(host_, context, done));
         return;
     }
     ++crawl->reading.pages_read;
@@ -163,7 +163,7 @@ void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &
     if (found.links.empty()) {
         host_.inform(found.error_answer.isEmpty() ? QStringLiteral("抱歉没找到课程链接。")
                                                   : found.error_answer,
-                     while_alive(context, done));
+                     while_alive(host_, context, done));
         return;
     }
     auto read = std::make_shared<PageLinks>();
@@ -203,7 +203,7 @@ void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
     const int page_count = course_link::page_count(*read->page_count_text).value_or(1);
     if (page_count > believable_page_count) {
         host_.inform(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count),
-                     while_alive(context_.get(), read->done));
+                     while_alive(host_, context_.get(), read->done));
         return;
     }
     read_further_pages(crawl, read->url, page_count, read->done);
@@ -232,7 +232,7 @@ void ListCrawler::read_further_pages(const std::shared_ptr<Crawl> &crawl, const 
                 [](PageReading &&page, const std::optional<ErrorPage> &error_page) {
                     return read_list_page(std::move(page), error_page, false);
                 },
-                while_alive<ListPage>(context, read), while_alive(context, fetched));
+                while_alive<ListPage>(host_, context, read), while_alive(host_, context, fetched));
         });
     take_further_page(crawl, page_count, page_count, done);
 }

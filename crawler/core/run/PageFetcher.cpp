@@ -59,7 +59,7 @@ void PageFetcher::fetch(const QString &url, const std::function<void(HttpRespons
         [this](const QString &retry_text) {
             host_.show_progress({RunProgress::Kind::Step, retry_text});
         },
-        while_alive<HttpResult>(context, [then, failed](HttpResult result) {
+        while_alive<HttpResult>(host_, context, [then, failed](HttpResult result) {
             if (auto *error = std::get_if<FetchError>(&result)) {
                 failed(*error);
                 return;

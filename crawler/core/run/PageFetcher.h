@@ -60,7 +60,7 @@ public:
         QObject *context = context_.get();
         fetch(
             url,
-            [context, url, flag, read, then, fetched](HttpResponse response) {
+            [host = &host_, context, url, flag, read, then, fetched](HttpResponse response) {
                 std::optional<ErrorPage> error_page;
                 if (is_error_status(response.status))
                     error_page = ErrorPage{url, response.status};
@@ -69,7 +69,7 @@ public:
                     [url, body = std::move(response.body), flag, read, error_page] {
                         return read(parse_page(url, body, flag), error_page);
                     },
-                    guarded_step([then](Found &&found) { then(std::move(found)); }));
+                    guarded_step(*host, [then](Found &&found) { then(std::move(found)); }));
                 if (fetched)
                     fetched();
             },

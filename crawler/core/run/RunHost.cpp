@@ -5,6 +5,6 @@
 void at_event_point(RunHost &host, QObject *context, std::function<void()> then)
 {
     QTimer::singleShot(0, context, [&host, context, then = std::move(then)] {
-        guard_step([&] { host.let_user_act(while_alive(context, then)); });
+        guard_step(host, [&] { host.let_user_act(while_alive(host, context, then)); });
     });
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 // The user's answer to the question whether a recorded course is handed off again.
@@ -45,6 +46,9 @@ public:
     // One of the run's event points: go_on runs once what the user asked for there is done
     // (a run started meanwhile runs first).
     virtual void let_user_act(std::function<void()> go_on) = 0;
+    // A step of the run threw what nobody foresaw (guard_step): the host's handler ends the
+    // run under way and says why; a host without one lets the failure go on to the caller.
+    virtual void step_failed(std::exception_ptr failure) = 0;
 };
 
 template <class T>
@@ -53,15 +57,16 @@ struct NotDeduced {
 };
 
 // then, called only while context lives: what a run left behind when it ended never runs.
-// It is a step of the run, guarded (guard_step). The arguments are named:
-// while_alive<RepeatAnswer>(this, ...).
+// It is a step of the run, guarded (guard_step) for host. The arguments are named:
+// while_alive<RepeatAnswer>(host, this, ...).
 template <class... Args>
 std::function<void(Args...)>
-while_alive(QObject *context, typename NotDeduced<std::function<void(Args...)>>::type then)
+while_alive(RunHost &host, QObject *context,
+            typename NotDeduced<std::function<void(Args...)>>::type then)
 {
-    return [alive = QPointer<QObject>(context), then = std::move(then)](Args... args) {
+    return [&host, alive = QPointer<QObject>(context), then = std::move(then)](Args... args) {
         if (alive)
-            guard_step([&] { then(std::forward<Args>(args)...); });
+            guard_step(host, [&] { then(std::forward<Args>(args)...); });
     };
 }
 

@@ -1,34 +1,23 @@
 #include "StepGuard.h"
 
-#include <exception>
+#include "RunHost.h"
 
-namespace {
-
-UnforeseenFailureHandler &unforeseen_failure_handler()
+void guard_step(RunHost &host, const std::function<void()> &step)
 {
-    static UnforeseenFailureHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void set_unforeseen_failure_handler(UnforeseenFailureHandler handler)
-{
-    unforeseen_failure_handler() = std::move(handler);
-}
-
-void guard_step(const std::function<void()> &step)
-{
-    const UnforeseenFailureHandler &handler = unforeseen_failure_handler();
-    if (!handler) {
-        step();
-        return;
-    }
     try {
         step();
-    } catch (const std::exception &error) {
-        handler(QString::fromUtf8(error.what()));
     } catch (...) {
-        handler(QStringLiteral("未知错误"));
+        host.step_failed(std::current_exception());
+    }
+}
+
+QString failure_text(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
     }
 }

@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include "CoreTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 // window: the core needs no more.
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    CoreTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

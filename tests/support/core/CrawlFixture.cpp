@@ -12,16 +12,11 @@ const char standin_log_variable[] = "QUORLEN_IDM_STANDIN_LOG";
 }
 
 CrawlFixture::CrawlFixture()
-    : previous_settings_(SiteSettings::current()),
-      standin_log_(standin_log_variable, log_folder_.filePath("standin.jsonl").toUtf8())
+    : standin_log_(standin_log_variable, log_folder_.filePath("standin.jsonl").toUtf8())
 {
-    SiteSettings::set_current({site.base_url(), site.base_url()});
 }
 
-CrawlFixture::~CrawlFixture()
-{
-    SiteSettings::set_current(previous_settings_);
-}
+CrawlFixture::~CrawlFixture() = default;
 
 QString CrawlFixture::idm_standin()
 {

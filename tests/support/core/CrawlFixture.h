@@ -19,8 +19,7 @@ class CourseDispatcher;
 // Everything a crawl meets from outside, for the dispatcher's and the run's tests: the
 // course-site double (configured as both site addresses), a save folder of its own, the
 // IDM stand-in logging its argument lists, the console captured, and a run host in the
-// window's place. The process-wide site settings and the
-// stand-in's log variable are put back as they were when the fixture ends.
+// window's place. The stand-in's log variable is put back as it was when the fixture ends.
 class CrawlFixture : public ::testing::Test {
 protected:
     CrawlFixture();
@@ -32,6 +31,8 @@ protected:
     // milliseconds; the retries' pauses pass on a clock that skips them.
     static void speed_up(CourseDispatcher &dispatcher);
 
+    // The course-site double as both of the site's addresses.
+    SiteSettings site_settings() const { return {site.base_url(), site.base_url()}; }
     QString save_folder() const { return save_root_.path(); }
     // The bytes of save_folder()/ydown.txt; empty when there is none.
     QByteArray record() const;
@@ -43,7 +44,6 @@ protected:
     RunHostDouble host;
 
 private:
-    SiteSettings previous_settings_;
     QTemporaryDir save_root_;
     QTemporaryDir log_folder_;
     EnvironmentScope standin_log_;
