@@ -243,7 +243,7 @@ void event_loop_hold_during_outage(benchmark::State &state)
             }
         });
         QTemporaryDir save_folder;
-        Quorlen window;
+        Quorlen window(BenchSite::instance().settings());
         window.idm = idm_standin;
         window.download_path = save_folder.path();
         window.show();
