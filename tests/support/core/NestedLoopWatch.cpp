@@ -7,11 +7,21 @@
 
 namespace {
 
-// What only the event loop delivers.
-bool from_the_loop(const QEvent &event)
+// What only the event loop delivers, delivered within another event's delivery: events run
+// from within a step. The filter runs within the event's own delivery. Windows' event
+// dispatcher delivers timers from its window procedure, which the system also calls from within
+// a call made during another event's delivery (a process started, say): there only the loop
+// level tells a loop of the program's own.
+bool within_another_delivery(const QEvent &event)
 {
-    return event.type() == QEvent::Timer || event.type() == QEvent::SockAct
+#ifdef Q_OS_WIN
+    Q_UNUSED(event)
+    return false;
+#else
+    const bool from_the_loop = event.type() == QEvent::Timer || event.type() == QEvent::SockAct
         || event.type() == QEvent::MetaCall;
+    return from_the_loop && CoreTestApplication::delivery_depth() > 1;
+#endif
 }
 
 } // namespace
@@ -37,10 +47,8 @@ void NestedLoopWatch::look_away_during(const std::function<void()> &action)
 
 bool NestedLoopWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    // The filter runs within the event's own delivery.
-    const bool within_another = CoreTestApplication::delivery_depth() > 1 && from_the_loop(*event);
     if (looking_away_ == 0
-        && (QThread::currentThread()->loopLevel() > *own_level_ || within_another))
+        && (QThread::currentThread()->loopLevel() > *own_level_ || within_another_delivery(*event)))
         ++nested_events_;
     return QObject::eventFilter(watched, event);
 }

@@ -9,9 +9,9 @@ class QEvent;
 
 // Counts the events that the thread delivers from an event loop nested in the one the watch
 // was started at: a wait of the program's own (a QEventLoop run until a fetch or a pause is
-// over) or a box's exec(). Under the core tests' application it also counts what the loop
-// delivers inside another event's delivery: events run from within a step
-// (QCoreApplication::processEvents). A run goes on from one loop and never nests one.
+// over) or a box's exec(). Under the core tests' application, except on Windows, it also
+// counts what the loop delivers inside another event's delivery: events run from within a
+// step (QCoreApplication::processEvents). A run goes on from one loop and never nests one.
 class NestedLoopWatch : public QObject {
 public:
     // Starts watching at the caller's loop level; once started, it goes on as it is.
