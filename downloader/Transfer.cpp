@@ -426,8 +426,17 @@ Transfer::Outcome Transfer::judge_end(const TransferEnd &end, qint64 size)
         cut.cut_short = status == 200 || status == 206;
         return cut;
     }
-    if (result != CURLE_OK)
-        return {Kind::Failed, network_failure_text(result)};
+    if (result != CURLE_OK) {
+        // A redirect to an address that curl cannot follow: of another protocol, or one it
+        // cannot even read as an address (as a file: address is on Windows).
+        long status = 0;
+        curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
+        const bool redirected = status >= 300 && status < 400;
+        return {Kind::Failed,
+                network_failure_text(redirected && result == CURLE_URL_MALFORMAT
+                                         ? CURLE_UNSUPPORTED_PROTOCOL
+                                         : result)};
+    }
 
     const Kind go_on = made_progress() ? Kind::Continue : Kind::TryAgain;
     if (total_ >= 0) {
