@@ -23,8 +23,8 @@ void set_up_transfer(CURL *easy, const CurlSetup &setup)
 {
     check(curl_easy_setopt(easy, CURLOPT_URL, setup.url));
     check(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
+    // Also holds for every redirect, before its connection.
     check(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-    check(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
     check(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
     check(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, setup.max_redirects));
     check(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, milliseconds(setup.connect_timeout)));
