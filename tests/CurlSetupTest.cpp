@@ -52,17 +52,20 @@ QString downloader_transfer(const QString &url, const QString &folder)
 } // namespace
 
 // The crawler's fetches and the downloader's transfers are set up alike: redirects are
-// followed, and an address or a redirect that leaves http and https is refused before any
-// connection, whatever libcurl itself would follow (ftp:, by default).
-TEST(CurlSetupTest, BothClientsFollowRedirectsOnlyWithinHttp)
+// followed up to ten, and an address or a redirect that leaves http and https is refused
+// before any connection, whatever libcurl itself would follow (ftp:, by default).
+TEST(CurlSetupTest, BothClientsFollowTenRedirectsOnlyWithinHttp)
 {
     CourseSite site;
     const QByteArray video = "the lesson's video";
     VideoFile file;
     file.bytes = video;
     site.serve_video(QStringLiteral("/media/video.mp4"), file);
-    site.set_answer(QStringLiteral("/hop"), CannedAnswer::redirect("/media/video.mp4"));
-    site.set_answer(QStringLiteral("/first-hop"), CannedAnswer::redirect("/hop", 301));
+    // "/hop/N" is N redirects away from the video.
+    site.set_answer(QStringLiteral("/hop/1"), CannedAnswer::redirect("/media/video.mp4"));
+    for (int hops = 2; hops <= 11; ++hops)
+        site.set_answer(QStringLiteral("/hop/%1").arg(hops),
+                        CannedAnswer::redirect("/hop/" + QByteArray::number(hops - 1), 301));
     // A closed port: followed, the redirect would end in a refused connection instead.
     const QString closed_port = [] {
         const CourseSite gone;
@@ -82,7 +85,10 @@ TEST(CurlSetupTest, BothClientsFollowRedirectsOnlyWithinHttp)
         QString downloader_gets;
     };
     const Case cases[] = {
-        {"two redirects", site.url(QStringLiteral("/first-hop")), video, video},
+        {"ten redirects", site.url(QStringLiteral("/hop/10")), video, video},
+        {"eleven redirects", site.url(QStringLiteral("/hop/11")), QStringLiteral("重定向次数过多"),
+         QStringLiteral(
+             "视频地址转来转去，始终没有到达视频（服务器设置有误），请告诉学校的网站管理员")},
         {"a redirect to ftp", site.url(QStringLiteral("/to-ftp")), QStringLiteral("网址无效"),
          refused_by_downloader},
         {"an ftp address", ftp_address, QStringLiteral("网址无效"), refused_by_downloader},
@@ -94,4 +100,16 @@ TEST(CurlSetupTest, BothClientsFollowRedirectsOnlyWithinHttp)
         EXPECT_EQ(crawler_fetch(c.url), c.crawler_gets);
         EXPECT_EQ(downloader_transfer(c.url, folder.filePath(c.name)), c.downloader_gets);
     }
+}
+
+// A failure the crawler has no words of its own for is named in curl's, which say more than
+// the name of curl's code: here a secure connection to a server that speaks plain HTTP.
+TEST(CurlSetupTest, TheCrawlerNamesAFailureInCurlsOwnWords)
+{
+    const CourseSite site;
+    QString secure = site.url(QStringLiteral("/page"));
+    secure.replace(QStringLiteral("http:"), QStringLiteral("https:"));
+    const QString reason = crawler_fetch(secure);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_NE(reason, QString::fromUtf8(curl_easy_strerror(CURLE_SSL_CONNECT_ERROR)));
 }
