@@ -70,9 +70,9 @@ TEST(JsonValueTest, AnyTopLevelValueParses)
 // still parses while one beyond a double's range does not; text keeps every digit.
 TEST(JsonValueTest, DuplicateNamesAndNumbersAreReadAsTheyAlwaysWere)
 {
-    const QString parse_error = QStringLiteral("<parse error>");
-    const QString access_error = QStringLiteral("<access error>");
-    const auto read_v = [&](const char *json) {
+    const char *const parse_error = "<parse error>";
+    const char *const access_error = "<access error>";
+    const auto read_v = [&](const char *json) -> QString {
         try {
             return JsonValue::parse_without_parentheses(QString::fromUtf8(json)).member("v").text();
         } catch (const JsonParseError &) {
