@@ -1,7 +1,7 @@
 #include "Transfer.h"
 
-#include "CertificateFolder.h"
 #include "CrashSafeFile.h"
+#include "CurlSetup.h"
 #include "DiskTrouble.h"
 #include "Mp4Boxes.h"
 #include "NetworkFailureText.h"
@@ -138,40 +138,28 @@ Transfer::Transfer(const DownloadJob &job, std::optional<qint64> written,
     if (!easy_)
         throw std::runtime_error("网络功能无法启动");
     CURL *easy = easy_.get();
-    curl_easy_setopt(easy, CURLOPT_URL, url_.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT,
-                     static_cast<long>(deadlines.connect_time.count()));
+    set_up_transfer(easy,
+                    {url_.constData(), deadlines.connect_time, 10, &Transfer::on_header,
+                     &Transfer::on_body, this});
     // A server that holds a transfer without getting anywhere (silent after the request, or a
     // trickle) costs only this try, not a transfer slot for as long as it likes.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, deadlines.slowest_bytes_per_second);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(deadlines.stall_time.count()));
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::on_connected);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receive_buffer_bytes);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    use_certificate_folder(easy);
+    give_up_below(easy, deadlines.slowest_bytes_per_second, deadlines.stall_time);
+    on_request_ready(easy, &Transfer::on_connected, this);
+    receive_in_pieces_of(easy, receive_buffer_bytes);
     // The file's own bytes, not a compressed form of them: ranges and lengths count those.
     headers_.reset(curl_slist_append(nullptr, "Accept-Encoding: identity"));
     // A plain range rather than curl's resume, which gives up on a server that answers with
     // the whole file; this one takes the whole file and starts over.
     if (offset_ > 0) {
         range_ = QByteArray::number(offset_) + '-';
-        curl_easy_setopt(easy, CURLOPT_RANGE, range_.constData());
+        ask_for_range(easy, range_.constData());
         if (!kept_validator_.isEmpty())
             headers_.reset(curl_slist_append(
                 headers_.release(), ("If-Range: " + kept_validator_.toLatin1()).constData()));
     }
     if (!headers_)
         throw std::runtime_error("网络功能无法启动");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+    send_header_fields(easy, headers_.get());
 }
 
 int Transfer::on_connected(void *self, char *, char *, int, int)

@@ -64,3 +64,40 @@ TEST(JsonValueTest, AnyTopLevelValueParses)
     EXPECT_EQ(JsonValue::parse_without_parentheses(" (\"top\") ").text(), "top");
     EXPECT_THROW(JsonValue::parse_without_parentheses("[1, 2]").member("data"), JsonAccessError);
 }
+
+// How the video information's edge cases are read: the last of two members of one name
+// counts, a number is never text however it is written, and a number too large for any type
+// still parses while one beyond a double's range does not; text keeps every digit.
+TEST(JsonValueTest, DuplicateNamesAndNumbersAreReadAsTheyAlwaysWere)
+{
+    const char *const parse_error = "<parse error>";
+    const char *const access_error = "<access error>";
+    const auto read_v = [&](const char *json) -> QString {
+        try {
+            return JsonValue::parse_without_parentheses(QString::fromUtf8(json)).member("v").text();
+        } catch (const JsonParseError &) {
+            return parse_error;
+        } catch (const JsonAccessError &) {
+            return access_error;
+        }
+    };
+    const std::pair<const char *, QString> reads[] = {
+        {R"({"v":"first","v":"last"})", "last"},
+        {R"({"v":"text","v":7})", access_error},
+        {R"({"v":7,"v":"text"})", "text"},
+        {R"({"v":"123456789012345678901234567890"})", "123456789012345678901234567890"},
+        {R"({"v":"1.50"})", "1.50"},
+        {R"({"v":"007"})", "007"},
+        {R"({"v":42})", access_error},
+        {R"({"v":18446744073709551616})", access_error},
+        {R"({"v":123456789012345678901234567890})", access_error},
+        {R"({"v":-0.0})", access_error},
+        {R"({"v":1e999})", parse_error},
+        {R"({"v":007})", parse_error},
+        {R"({"v":"\u4e2d\u6587"})", QStringLiteral("中文")},
+    };
+    for (const auto &[json, expected] : reads) {
+        SCOPED_TRACE(json);
+        EXPECT_EQ(read_v(json), expected);
+    }
+}

@@ -1,6 +1,6 @@
 #include "HttpClient.h"
 
-#include "CertificateFolder.h"
+#include "CurlSetup.h"
 #include "DurationText.h"
 
 #include <curl/curl.h>
@@ -206,25 +206,18 @@ void HttpSession::get(const QString &url, const HeaderFields &headers, const Fet
     fetch->address = url.toUtf8();
 
     CURL *handle = fetch->easy.get();
-    curl_easy_setopt(handle, CURLOPT_URL, fetch->address.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, limits.max_redirects);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, fetch->header_fields.get());
-    // The empty text asks for every coding curl can decode, and has it decoded.
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(limits.connect_timeout.count()));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.deadline.count()));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, fetch->curl_detail);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, take_body);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &fetch->transfer);
-    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, note_header);
-    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &fetch->transfer);
-    use_certificate_folder(handle);
+    try {
+        set_up_transfer(handle,
+                        {fetch->address.constData(), limits.connect_timeout, limits.max_redirects,
+                         note_header, take_body, &fetch->transfer});
+        send_header_fields(handle, fetch->header_fields.get());
+        decode_any_content_coding(handle);
+        limit_whole_transfer(handle, limits.deadline);
+        keep_failure_detail(handle, fetch->curl_detail);
+    } catch (const std::runtime_error &error) {
+        deliver(std::move(fetch->reply), FetchError(url, QString::fromUtf8(error.what())));
+        return;
+    }
 
     Fetch *const started = fetch.get();
     started->stall_watch = std::make_unique<QTimer>();

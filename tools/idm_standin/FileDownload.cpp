@@ -27,6 +27,8 @@ size_t write_to_file(char *data, size_t size, size_t count, void *user)
     return length;
 }
 
+// The handle is set up here rather than by Quorlen's network layer: the stand-in plays another
+// maker's program, and links neither Qt nor anything of Quorlen's.
 std::string transfer(const std::string &url, Target &target)
 {
     const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(),
