@@ -60,13 +60,13 @@ QJsonObject DownloadJob::to_json() const
                                         static_cast<double>(piece.end),
                                         static_cast<double>(piece.done)});
     QJsonObject json{{"url", url},
-            {"folder", folder},
-            {"file_name", file_name},
-            {"state", QLatin1String(state_name(state))},
-            {"reason", reason},
-            {"saved_as", saved_as},
-            {"validator", validator},
-            {"total_length", total_length}};
+                     {"folder", folder},
+                     {"file_name", file_name},
+                     {"state", QLatin1String(state_name(state))},
+                     {"reason", reason},
+                     {"saved_as", saved_as},
+                     {"validator", validator},
+                     {"total_length", total_length}};
     if (!pieces.isEmpty())
         json.insert("pieces", stored_pieces);
     return json;

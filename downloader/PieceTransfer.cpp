@@ -207,7 +207,8 @@ PieceTransfer::Outcome PieceTransfer::finish(const TransferEnd &end)
             outcome = {Kind::Failed, network_failure_text(end.result)};
     }
     if (outcome.kind == Kind::Done && !partial_intact())
-        outcome = {Kind::ChangedUnder, QStringLiteral("下载中的临时文件被别的程序改动了，从头下载")};
+        outcome = {Kind::ChangedUnder,
+                   QStringLiteral("下载中的临时文件被别的程序改动了，从头下载")};
     partial_.close();
     return outcome;
 }

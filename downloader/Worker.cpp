@@ -626,14 +626,16 @@ void Worker::begin_pieces(Row &row, Active &active)
     }
     QFile partial(job.partial_path());
     if (!QDir().mkpath(job.folder) || !partial.open(QIODevice::ReadWrite)) {
-        fail(row, QStringLiteral("无法在文件夹 %1 里写入文件：%2")
-                      .arg(job.folder, partial.errorString()));
+        fail(row,
+             QStringLiteral("无法在文件夹 %1 里写入文件：%2")
+                 .arg(job.folder, partial.errorString()));
         return;
     }
     const qint64 size = partial.size();
     if (size > total) {
         partial.close();
-        start_pieces_over(row, active, QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
+        start_pieces_over(row, active,
+                          QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
         return;
     }
     // A file shorter than the video (one the worker had not yet given its length, or one cut
@@ -649,9 +651,9 @@ void Worker::begin_pieces(Row &row, Active &active)
     const QString problem = give_full_size(partial, total);
     if (!problem.isEmpty()) {
         partial.close();
-        fail(row, QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
-                      .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), total - size,
-                                             problem)));
+        fail(row,
+             QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
+                 .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), total - size, problem)));
         return;
     }
     partial.close();
@@ -763,8 +765,9 @@ void Worker::piece_finished(const QString &id, PieceTransfer *piece, const Trans
     const bool answered = piece->got_answer();
     note_pieces(row, active);
     const bool progressed = piece->done() > done_before;
-    active.pieces.erase(std::find_if(active.pieces.begin(), active.pieces.end(),
-                                     [piece](const auto &running) { return running.get() == piece; }));
+    active.pieces.erase(
+        std::find_if(active.pieces.begin(), active.pieces.end(),
+                     [piece](const auto &running) { return running.get() == piece; }));
     if (answered)
         set_reachable(row.server);
     const bool others_running = !active.pieces.empty();
@@ -821,7 +824,8 @@ void Worker::complete_pieces(Row &row, Active &active)
     active.in_pieces = false;
     QFile partial(row.job.partial_path());
     if (!partial.open(QIODevice::ReadWrite) || partial.size() != row.job.total_length) {
-        start_pieces_over(row, active, QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
+        start_pieces_over(row, active,
+                          QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
         return;
     }
     if (mp4_shape(partial) == Mp4Shape::Broken) {
@@ -831,9 +835,10 @@ void Worker::complete_pieces(Row &row, Active &active)
     }
     if (!sync_to_disk(partial)) {
         active_.erase(id);
-        fail(row, QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
-                      .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), 0,
-                                             partial.errorString())));
+        fail(row,
+             QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
+                 .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), 0,
+                                        partial.errorString())));
         return;
     }
     partial.close();
@@ -849,9 +854,10 @@ void Worker::start_pieces_over(Row &row, Active &active, const QString &reason)
     QFile partial(row.job.partial_path());
     if (partial.exists() && !partial.resize(0)) {
         active_.erase(row.job.id);
-        fail(row, QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
-                      .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), 0,
-                                             partial.errorString())));
+        fail(row,
+             QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
+                 .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), 0,
+                                        partial.errorString())));
         return;
     }
     row.job.pieces.clear();

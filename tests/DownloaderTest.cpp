@@ -1652,9 +1652,8 @@ TEST_F(DownloaderTest, ALargeVideoComesInPiecesJoinedInOrderWhateverTheTimingOfT
         const QVector<LoggedRequest> requests = requests_for(urls[static_cast<int>(i)]);
         const QStringList pieces = piece_ranges(requests);
         EXPECT_GE(pieces.size(), 8) << pieces.join(' ').toStdString();
-        const QByteArray validator = cases[i].validator == Validator::ETag
-            ? files[i].etag()
-            : files[i].last_modified();
+        const QByteArray validator =
+            cases[i].validator == Validator::ETag ? files[i].etag() : files[i].last_modified();
         for (const LoggedRequest &request : requests) {
             if (request.has_header("Range")) {
                 EXPECT_EQ(request.header("If-Range"), validator);
@@ -1692,17 +1691,34 @@ TEST_F(DownloaderTest, AServerThatRefusesExtraConnectionsIsMetWithFewerNeverAFai
 {
     struct Case {
         const char *name;
-        bool whole_file;
+        std::function<void(VideoFile &)> refuse;
     };
-    for (const Case &refusal : {Case{"busy", false}, Case{"the whole file", true}}) {
-        SCOPED_TRACE(refusal.name);
+    const std::vector<Case> cases = {
+        {"busy",
+         [](VideoFile &file) {
+             file.refused_extra = 6;
+             file.retry_after = "0";
+         }},
+        {"the whole file",
+         [](VideoFile &file) {
+             file.refused_extra = 6;
+             file.refuse_with_whole_file = true;
+         }},
+        // Bytes of the same file, but not the ones asked for: never written where they are
+        // not.
+        {"another range",
+         [](VideoFile &file) {
+             file.later_start = 4096;
+             file.later_start_times = 3;
+         }},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
         VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 96),
                                          std::chrono::milliseconds(1), 32 * 1024);
-        file.refused_extra = 6;
-        file.refuse_with_whole_file = refusal.whole_file;
-        file.retry_after = "0";
-        const QString name = QStringLiteral("第%1课.mp4").arg(refusal.whole_file ? 2 : 1);
-        add_job(video(refusal.whole_file ? "2.mp4" : "1.mp4", file), name);
+        cases[i].refuse(file);
+        const QString name = QStringLiteral("第%1课.mp4").arg(i + 1);
+        add_job(video(QStringLiteral("r%1.mp4").arg(i), file), name);
 
         run_worker();
 

@@ -207,7 +207,8 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
         }
         // This version has dropped its last answer, or given its last one: the file is
         // replaced on the server.
-        const bool last_answer = video.answers_before_replaced && --*video.answers_before_replaced == 0;
+        const bool last_answer =
+            video.answers_before_replaced && --*video.answers_before_replaced == 0;
         if (((reply.drop_now && video.drop_times == 0) || last_answer) && versions.size() > 1)
             versions.removeFirst();
         return reply;
