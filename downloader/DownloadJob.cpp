@@ -85,7 +85,7 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
     job.validator = json.value("validator").toString();
     job.total_length = static_cast<qint64>(json.value("total_length").toDouble(-1));
     qint64 covered = 0;
-    for (const QJsonValue &stored : json.value("pieces").toArray()) {
+    for (const auto &stored : json.value("pieces").toArray()) {
         const QJsonArray numbers = stored.toArray();
         const FilePiece piece{static_cast<qint64>(numbers.at(0).toDouble(-1)),
                               static_cast<qint64>(numbers.at(1).toDouble(-1)),

@@ -1625,13 +1625,13 @@ TEST_F(DownloaderTest, ALargeVideoComesInPiecesJoinedInOrderWhateverTheTimingOfT
     };
     const std::vector<Case> cases = {
         {"even pace", random_bytes(static_cast<int>(4 * mebibyte + 12345), 91),
-         std::chrono::milliseconds(2), 32 * 1024, 0, Validator::ETag},
+         std::chrono::milliseconds(2), qint64{32} * 1024, 0, Validator::ETag},
         {"the start at once, the rest slow", random_bytes(static_cast<int>(5 * mebibyte), 92),
-         std::chrono::milliseconds(6), 32 * 1024, 2 * mebibyte, Validator::LastModified},
+         std::chrono::milliseconds(6), qint64{32} * 1024, 2 * mebibyte, Validator::LastModified},
         {"an MP4 in small parts", mp4_bytes(random_bytes(static_cast<int>(9 * mebibyte / 2), 93)),
-         std::chrono::milliseconds(1), 8 * 1024, 0, Validator::ETag},
+         std::chrono::milliseconds(1), qint64{8} * 1024, 0, Validator::ETag},
         {"unpaced", random_bytes(static_cast<int>(6 * mebibyte), 94), std::chrono::milliseconds(0),
-         64 * 1024, 0, Validator::ETag},
+         qint64{64} * 1024, 0, Validator::ETag},
     };
     std::vector<VideoFile> files;
     QStringList urls;
@@ -1669,10 +1669,10 @@ TEST_F(DownloaderTest, ALargeVideoComesInPiecesJoinedInOrderWhateverTheTimingOfT
 TEST_F(DownloaderTest, APieceCutOffGoesOnFromItsLastByteWhileTheOthersRun)
 {
     VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 95),
-                                     std::chrono::milliseconds(1), 32 * 1024);
+                                     std::chrono::milliseconds(1), qint64{32} * 1024);
     // The fourth of the eight pieces breaks off 100 KiB in; the pieces after it find their
     // connections closed at once.
-    const qint64 cut_at = 3 * mebibyte / 2 + 100 * 1024;
+    const qint64 cut_at = 3 * mebibyte / 2 + qint64{100} * 1024;
     file.drop_at = cut_at;
     file.drop_times = 9;
     const QString url = video("1.mp4", file);
@@ -1715,7 +1715,7 @@ TEST_F(DownloaderTest, AServerThatRefusesExtraConnectionsIsMetWithFewerNeverAFai
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 96),
-                                         std::chrono::milliseconds(1), 32 * 1024);
+                                         std::chrono::milliseconds(1), qint64{32} * 1024);
         cases[i].refuse(file);
         const QString name = QStringLiteral("第%1课.mp4").arg(i + 1);
         add_job(video(QStringLiteral("r%1.mp4").arg(i), file), name);
@@ -1730,7 +1730,7 @@ TEST_F(DownloaderTest, AServerThatRefusesExtraConnectionsIsMetWithFewerNeverAFai
 TEST_F(DownloaderTest, AServerThatStopsTakingRangesHalfWayStillGivesTheWholeVideo)
 {
     VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 97),
-                                     std::chrono::milliseconds(2), 32 * 1024);
+                                     std::chrono::milliseconds(2), qint64{32} * 1024);
     file.ranged_answers = 4;
     const QString url = video("1.mp4", file);
     add_job(url, QStringLiteral("第1课.mp4"));
@@ -1746,7 +1746,7 @@ TEST_F(DownloaderTest, AServerThatStopsTakingRangesHalfWayStillGivesTheWholeVide
 TEST_F(DownloaderTest, AFileChangedWhilePiecesAreInFlightIsFetchedAgainAsTheNewFile)
 {
     VideoFile old_file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 98),
-                                         std::chrono::milliseconds(2), 32 * 1024);
+                                         std::chrono::milliseconds(2), qint64{32} * 1024);
     old_file.answers_before_replaced = 5;
     VideoFile new_file = old_file;
     new_file.bytes = random_bytes(static_cast<int>(4 * mebibyte), 99);
@@ -1770,7 +1770,7 @@ TEST_F(DownloaderTest, WorkersKilledAgainAndAgainWithPiecesInFlightLeaveEachVide
     QStringList names;
     for (int i = 0; i < 2; ++i) {
         files.push_back(slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 100 + i),
-                                        std::chrono::milliseconds(8), 16 * 1024));
+                                        std::chrono::milliseconds(8), qint64{16} * 1024));
         names.append(QStringLiteral("第%1课.mp4").arg(i + 1));
         add_job(video(QStringLiteral("k%1.mp4").arg(i), files.back()), names.last());
     }
@@ -1787,7 +1787,7 @@ TEST_F(DownloaderTest, WorkersKilledAgainAndAgainWithPiecesInFlightLeaveEachVide
                 for (const FilePiece &piece : job.pieces)
                     stored += piece.done;
             }
-            return stored > stored_before + 256 * 1024;
+            return stored > stored_before + qint64{256} * 1024;
         };
         ASSERT_TRUE(eventually(further));
         killed.kill(); // SIGKILL: nothing is tidied up
