@@ -626,6 +626,7 @@ void Worker::begin_pieces(Row &row, Active &active)
     }
     QFile partial(job.partial_path());
     if (!QDir().mkpath(job.folder) || !partial.open(QIODevice::ReadWrite)) {
+        active_.erase(job.id);
         fail(row,
              QStringLiteral("无法在文件夹 %1 里写入文件：%2")
                  .arg(job.folder, partial.errorString()));
@@ -645,12 +646,18 @@ void Worker::begin_pieces(Row &row, Active &active)
     // What the pieces claim is stored before the file takes its length, whose new bytes are
     // no piece's.
     if (!store(row)) {
-        job.state = DownloadJob::State::Waiting;
+        // Not a byte before the claims are stored: the video waits its pause, and the store
+        // is tried again meanwhile.
+        try_again(row, active,
+                  Transfer::Outcome{Transfer::Outcome::Kind::TryAgain,
+                                    QStringLiteral("无法保存任务的状态")},
+                  false);
         return;
     }
     const QString problem = give_full_size(partial, total);
     if (!problem.isEmpty()) {
         partial.close();
+        active_.erase(job.id);
         fail(row,
              QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
                  .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), total - size, problem)));
