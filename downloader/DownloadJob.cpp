@@ -3,6 +3,7 @@
 #include "JobRules.h"
 
 #include <QDir>
+#include <QJsonArray>
 
 #include <algorithm>
 #include <stdexcept>
@@ -53,14 +54,22 @@ QString DownloadJob::target_path() const
 
 QJsonObject DownloadJob::to_json() const
 {
-    return {{"url", url},
-            {"folder", folder},
-            {"file_name", file_name},
-            {"state", QLatin1String(state_name(state))},
-            {"reason", reason},
-            {"saved_as", saved_as},
-            {"validator", validator},
-            {"total_length", total_length}};
+    QJsonArray stored_pieces;
+    for (const FilePiece &piece : pieces)
+        stored_pieces.append(QJsonArray{static_cast<double>(piece.start),
+                                        static_cast<double>(piece.end),
+                                        static_cast<double>(piece.done)});
+    QJsonObject json{{"url", url},
+                     {"folder", folder},
+                     {"file_name", file_name},
+                     {"state", QLatin1String(state_name(state))},
+                     {"reason", reason},
+                     {"saved_as", saved_as},
+                     {"validator", validator},
+                     {"total_length", total_length}};
+    if (!pieces.isEmpty())
+        json.insert("pieces", stored_pieces);
+    return json;
 }
 
 DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
@@ -75,6 +84,21 @@ DownloadJob DownloadJob::from_json(const QString &id, const QJsonObject &json)
     job.saved_as = json.value("saved_as").toString();
     job.validator = json.value("validator").toString();
     job.total_length = static_cast<qint64>(json.value("total_length").toDouble(-1));
+    qint64 covered = 0;
+    for (const auto &stored : json.value("pieces").toArray()) {
+        const QJsonArray numbers = stored.toArray();
+        const FilePiece piece{static_cast<qint64>(numbers.at(0).toDouble(-1)),
+                              static_cast<qint64>(numbers.at(1).toDouble(-1)),
+                              static_cast<qint64>(numbers.at(2).toDouble(-1))};
+        // The pieces cover the file in order, each within itself: a resume trusts their bytes.
+        if (numbers.size() != 3 || piece.start != covered || piece.end <= piece.start
+            || piece.done < 0 || piece.left() < 0)
+            throw std::invalid_argument(QStringLiteral("下载的分段记录不对").toStdString());
+        covered = piece.end;
+        job.pieces.append(piece);
+    }
+    if (!job.pieces.isEmpty() && covered != job.total_length)
+        throw std::invalid_argument(QStringLiteral("下载的分段记录不对").toStdString());
     check_job_url(job.url);
     check_job_file_name(job.file_name);
     if (!QDir::isAbsolutePath(job.folder))

@@ -2,6 +2,21 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
+
+// A stretch [start, end) of a video fetched over a connection of its own; its first done
+// bytes are in the partial file at their own offsets.
+struct FilePiece {
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 done = 0;
+
+    qint64 left() const { return end - start - done; }
+    bool operator==(const FilePiece &other) const
+    {
+        return start == other.start && end == other.end && done == other.done;
+    }
+};
 
 // One video to download, as the queue keeps it: what Quorlen asked for, and how far it got.
 struct DownloadJob {
@@ -25,6 +40,10 @@ struct DownloadJob {
     // and its whole length (-1 while unknown).
     QString validator;
     qint64 total_length = -1;
+    // A video fetched in pieces: the partial file has the whole length, and each piece's done
+    // bytes, never more than were written when it was stored, are the file's. Empty for a
+    // video fetched over one connection, whose partial file holds its bytes from the start.
+    QVector<FilePiece> pieces;
 
     // The file being written, in the target's folder (a rename away from it); its name is the
     // job's own, short whatever the target's name, so that it always fits the file system.

@@ -1,5 +1,6 @@
 #include "Transfer.h"
 
+#include "AnswerFields.h"
 #include "CrashSafeFile.h"
 #include "CurlSetup.h"
 #include "DiskTrouble.h"
@@ -20,46 +21,6 @@ namespace {
 // Curl's own buffer: large pieces mean few calls per megabyte on a fast line.
 constexpr long receive_buffer_bytes = 256L * 1024;
 
-// A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a
-// 416, "bytes */1000" (no range).
-struct ContentRange {
-    qint64 start = -1;
-    qint64 total = -1;
-};
-
-std::optional<ContentRange> content_range(const QByteArray &field)
-{
-    const QByteArray value = field.trimmed();
-    const int slash = value.indexOf('/');
-    if (!value.startsWith("bytes ") || slash < 0)
-        return std::nullopt;
-    ContentRange range;
-    bool ok = true;
-    const QByteArray total = value.mid(slash + 1).trimmed();
-    if (total != "*")
-        range.total = total.toLongLong(&ok);
-    const QByteArray span = value.mid(6, slash - 6).trimmed();
-    if (!ok || range.total < -1)
-        return std::nullopt;
-    if (span == "*")
-        return range;
-    const int dash = span.indexOf('-');
-    range.start = span.left(dash).toLongLong(&ok);
-    if (dash <= 0 || !ok || range.start < 0)
-        return std::nullopt;
-    return range;
-}
-
-// What tells one version of a file from another: a strong ETag, or else the Last-Modified
-// date. A weak ETag ("W/...") may stay the same while the bytes change, so it is no use for
-// a range.
-QString validator_of(const QByteArray &etag, const QByteArray &last_modified)
-{
-    if (!etag.isEmpty() && !etag.startsWith("W/"))
-        return QString::fromLatin1(etag);
-    return QString::fromLatin1(last_modified);
-}
-
 QString empty_file_reason()
 {
     return QStringLiteral("服务器给的视频是空的（0 字节）");
@@ -75,37 +36,14 @@ QString changed_under_reason()
     return QStringLiteral("下载中的临时文件被别的程序改动了，从头下载");
 }
 
-bool worth_another_try(long status)
-{
-    return status == 408 || status == 429 || status >= 500;
-}
-
-bool network_failure(CURLcode result)
-{
-    switch (result) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_PARTIAL_FILE:
-    case CURLE_GOT_NOTHING:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 Transfer::Transfer(const DownloadJob &job, std::optional<qint64> written,
-                   const Deadlines &deadlines, Identified identified)
+                   const Deadlines &deadlines, qint64 pieces_from, Identified identified)
     : easy_(nullptr, curl_easy_cleanup), identified_(std::move(identified)),
       url_(QUrl(job.url).toEncoded()), headers_(nullptr, curl_slist_free_all),
-      partial_(job.partial_path()), kept_validator_(job.validator), kept_total_(job.total_length)
+      partial_(job.partial_path()), kept_validator_(job.validator), kept_total_(job.total_length),
+      pieces_from_(pieces_from)
 {
     if (!QDir().mkpath(job.folder))
         throw std::runtime_error(QStringLiteral("无法建立文件夹 %1（没有写入权限，或磁盘有问题）")
@@ -190,6 +128,9 @@ size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
         transfer->retry_after_.clear();
         transfer->date_.clear();
         transfer->chunked_ = false;
+        transfer->accepts_ranges_ = false;
+    } else if (lower.startsWith("accept-ranges:")) {
+        transfer->accepts_ranges_ = lower.contains("bytes");
     } else if (lower.startsWith("content-range:")) {
         transfer->content_range_ = value(14);
     } else if (lower.startsWith("etag:")) {
@@ -293,10 +234,13 @@ void Transfer::judge_answer()
     if (status == 200) {
         curl_off_t length = -1;
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        if (length == 0)
+        if (length == 0) {
             verdict_ = Outcome{Kind::Failed, empty_file_reason()};
-        else
-            keep_from(0, validator, length);
+            return;
+        }
+        keep_from(0, validator, length);
+        if (accepts_ranges_)
+            go_to_pieces(validator);
         return;
     }
     // A 206 continues the partial file only where it ends and only as the same file; one
@@ -306,9 +250,10 @@ void Transfer::judge_answer()
         return;
     }
     if (offset_ == 0) {
-        if (range->start == 0)
+        if (range->start == 0) {
             keep_from(0, validator, range->total);
-        else
+            go_to_pieces(validator);
+        } else
             verdict_ = Outcome{Kind::TryAgain, mismatch_reason()};
         return;
     }
@@ -323,6 +268,12 @@ void Transfer::judge_answer()
         verdict_ = Outcome{Kind::TryAgain, mismatch_reason()};
     else
         keep_from(offset_, kept_validator_, range->total);
+}
+
+void Transfer::go_to_pieces(const QString &validator)
+{
+    if (!verdict_ && pieces_from_ >= 0 && total_ >= pieces_from_ && !validator.isEmpty())
+        verdict_ = Outcome{Outcome::Kind::Pieces, {}};
 }
 
 void Transfer::start_over(const QString &reason)

@@ -46,6 +46,9 @@ public:
             TryAgain,
             // Another try would fail the same way; reason says why.
             Failed,
+            // The server takes ranges of a file large enough to be fetched in pieces: this
+            // try stopped before the body, its file identified.
+            Pieces,
         };
         Outcome(Kind kind, QString reason) : kind(kind), reason(std::move(reason)) {}
 
@@ -66,9 +69,11 @@ public:
     // Opens (or creates) the job's partial file and prepares the request, to be run on a
     // CurlMulti (which has set libcurl up). written is what the last try left in the partial
     // file, when known: a file of another size was changed by someone else and starts over.
+    // A file of at least pieces_from bytes, new to the partial file, whose server takes
+    // ranges of it and names its version, ends the try as Pieces; -1 fetches every file whole.
     // Throws std::runtime_error with a message for the user when the file cannot be written.
     Transfer(const DownloadJob &job, std::optional<qint64> written, const Deadlines &deadlines,
-             Identified identified);
+             qint64 pieces_from, Identified identified);
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
 
@@ -104,6 +109,8 @@ private:
     void start_over(const QString &reason);
     // Keeps the body from offset on, with the file's validator and total length.
     void keep_from(qint64 offset, const QString &validator, qint64 total);
+    // Ends the try before its body when the file just kept is to come in pieces.
+    void go_to_pieces(const QString &validator);
     Outcome judge_end(const TransferEnd &end, qint64 size);
 
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy_;
@@ -131,6 +138,8 @@ private:
     QByteArray retry_after_;
     QByteArray date_;
     bool chunked_ = false;
+    bool accepts_ranges_ = false;
+    qint64 pieces_from_ = -1;
 
     bool answer_judged_ = false;
     // The answer settled the try before its body: how it ends.

@@ -1,7 +1,12 @@
 #include "Worker.h"
 
+#include "CrashSafeFile.h"
+#include "DiskTrouble.h"
 #include "DurationText.h"
 #include "FreeName.h"
+#include "FullSize.h"
+#include "Mp4Boxes.h"
+#include "PiecePlan.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,9 +73,10 @@ Worker::Worker(JobQueue queue, Options options, QObject *parent)
 // Stopping mid-transfer keeps the partial files; the next worker goes on from them.
 Worker::~Worker()
 {
-    for (const auto &[id, active] : active_) {
+    for (auto &[id, active] : active_) {
         if (active.transfer)
             multi_.remove(active.transfer->handle());
+        stop_pieces(active);
     }
 }
 
@@ -166,7 +172,8 @@ void Worker::scan()
         Row row;
         row.job = job;
         row.server = server_of(job.url);
-        row.received = QFile(job.partial_path()).size();
+        row.received =
+            job.pieces.isEmpty() ? QFile(job.partial_path()).size() : bytes_done(job.pieces);
         rows_.append(row);
         index_.add(row.job, row.server);
         if (row.job.state == DownloadJob::State::Done)
@@ -263,7 +270,7 @@ int Worker::next_to_start() const
 int Worker::transfers_running() const
 {
     return static_cast<int>(std::count_if(active_.begin(), active_.end(), [](const auto &entry) {
-        return entry.second.transfer != nullptr;
+        return entry.second.transfer != nullptr || entry.second.in_pieces;
     }));
 }
 
@@ -290,9 +297,15 @@ void Worker::begin(const QString &id)
     row.retry_note.clear();
     row.job.state = DownloadJob::State::Running;
     store(row);
+    if (!row.job.pieces.isEmpty()) {
+        begin_pieces(row, active);
+        emit row_changed(index);
+        return;
+    }
     try {
         active.transfer =
             std::make_unique<Transfer>(row.job, active.written, options_.deadlines,
+                                       active.whole_only ? -1 : options_.pieces_from,
                                        [this, id](const QString &validator, qint64 total_length) {
                                            Row &identified = rows_[row_of(id)];
                                            identified.job.validator = validator;
@@ -351,6 +364,9 @@ void Worker::finished(const QString &id, const TransferEnd &end)
     case Transfer::Outcome::Kind::Continue:
         // Goes on at once, in its place in the queue.
         row.job.state = DownloadJob::State::Waiting;
+        break;
+    case Transfer::Outcome::Kind::Pieces:
+        begin_pieces(row, active);
         break;
     case Transfer::Outcome::Kind::TryAgain:
         try_again(row, active, outcome, server_unreachable);
@@ -551,12 +567,19 @@ void Worker::sample_speed()
 {
     const double seconds = static_cast<double>(since_sample_.restart()) / 1000.0;
     for (auto &[id, active] : active_) {
-        if (!active.transfer)
+        if (!active.transfer && !active.in_pieces)
             continue;
         const int index = row_of(id);
         Row &row = rows_[index];
-        row.received = active.transfer->received();
-        row.expected = active.transfer->expected();
+        if (active.in_pieces) {
+            // What came is stored, so that a worker after this one goes on from there.
+            note_pieces(row, active);
+            if (row.received != active.sampled)
+                store(row);
+        } else {
+            row.received = active.transfer->received();
+            row.expected = active.transfer->expected();
+        }
         row.speed = seconds > 0 ? static_cast<double>(row.received - active.sampled) / seconds : 0;
         active.sampled = row.received;
         emit row_changed(index);
@@ -579,4 +602,283 @@ void Worker::update_idle()
         emit idle_changed(idle_);
         emit outlook_changed();
     }
+}
+
+int Worker::connections_to(const QString &server) const
+{
+    int connections = 0;
+    for (const auto &[id, active] : active_) {
+        if (rows_[row_of(id)].server == server)
+            connections += static_cast<int>(active.pieces.size()) + (active.transfer ? 1 : 0);
+    }
+    return connections;
+}
+
+void Worker::begin_pieces(Row &row, Active &active)
+{
+    DownloadJob &job = row.job;
+    const qint64 total = job.total_length;
+    if (job.pieces.isEmpty()) {
+        job.pieces = first_pieces(total, options_.connections_per_video, options_.smallest_piece);
+        active.connections = options_.connections_per_video;
+    } else if (active.connections == 0) {
+        active.connections = options_.connections_per_video;
+    }
+    QFile partial(job.partial_path());
+    if (!QDir().mkpath(job.folder) || !partial.open(QIODevice::ReadWrite)) {
+        active_.erase(job.id);
+        fail(row,
+             QStringLiteral("无法在文件夹 %1 里写入文件：%2")
+                 .arg(job.folder, partial.errorString()));
+        return;
+    }
+    const qint64 size = partial.size();
+    if (size > total) {
+        partial.close();
+        start_pieces_over(row, active,
+                          QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
+        return;
+    }
+    // A file shorter than the video (one the worker had not yet given its length, or one cut
+    // by another program) holds no piece's bytes past its end.
+    for (FilePiece &piece : job.pieces)
+        piece.done = std::max<qint64>(0, std::min(piece.done, size - piece.start));
+    // What the pieces claim is stored before the file takes its length, whose new bytes are
+    // no piece's.
+    if (!store(row)) {
+        // Not a byte before the claims are stored: the video waits its pause, and the store
+        // is tried again meanwhile.
+        try_again(row, active,
+                  Transfer::Outcome{Transfer::Outcome::Kind::TryAgain,
+                                    QStringLiteral("无法保存任务的状态")},
+                  false);
+        return;
+    }
+    const QString problem = give_full_size(partial, total);
+    if (!problem.isEmpty()) {
+        partial.close();
+        active_.erase(job.id);
+        fail(row,
+             QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
+                 .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), total - size, problem)));
+        return;
+    }
+    partial.close();
+    active.in_pieces = true;
+    row.received = bytes_done(job.pieces);
+    row.expected = total;
+    if (all_done(job.pieces)) {
+        complete_pieces(row, active);
+        return;
+    }
+    top_up(row.server);
+}
+
+bool Worker::add_piece(Row &row, Active &active)
+{
+    QVector<FilePiece> &pieces = row.job.pieces;
+    const auto running = [&active](qint64 start) {
+        return std::any_of(active.pieces.begin(), active.pieces.end(),
+                           [start](const auto &piece) { return piece->start() == start; });
+    };
+    int next = -1;
+    for (int index = 0; index < pieces.size() && next < 0; ++index) {
+        if (pieces[index].left() > 0 && !running(pieces[index].start))
+            next = index;
+    }
+    if (next < 0) {
+        note_pieces(row, active);
+        next = split_largest(pieces, running, options_.smallest_piece);
+        if (next < 0)
+            return false;
+        for (const auto &piece : active.pieces) {
+            if (piece->start() == pieces[next - 1].start)
+                piece->shorten_to(pieces[next - 1].end);
+        }
+    }
+    const QString id = row.job.id;
+    auto piece = std::make_unique<PieceTransfer>(row.job, pieces[next], options_.deadlines);
+    PieceTransfer *started = piece.get();
+    active.pieces.push_back(std::move(piece));
+    multi_.add(started->handle(),
+               [this, id, started](const TransferEnd &end) { piece_finished(id, started, end); });
+    return true;
+}
+
+void Worker::top_up(const QString &server)
+{
+    std::set<QString> full;
+    while (connections_to(server) < options_.connections_per_server) {
+        Active *fewest = nullptr;
+        Row *fewest_row = nullptr;
+        for (auto &[id, active] : active_) {
+            Row &row = rows_[row_of(id)];
+            if (!active.in_pieces || row.server != server || full.count(id) > 0
+                || static_cast<int>(active.pieces.size()) >= active.connections)
+                continue;
+            if (!fewest || active.pieces.size() < fewest->pieces.size()) {
+                fewest = &active;
+                fewest_row = &row;
+            }
+        }
+        if (!fewest)
+            return;
+        try {
+            if (!add_piece(*fewest_row, *fewest))
+                full.insert(fewest_row->job.id);
+        } catch (const std::runtime_error &error) {
+            stop_pieces(*fewest);
+            fewest->in_pieces = false;
+            const QString id = fewest_row->job.id;
+            fail(*fewest_row, QString::fromStdString(error.what()));
+            active_.erase(id);
+            emit row_changed(row_of(id));
+        }
+    }
+}
+
+void Worker::note_pieces(Row &row, const Active &active)
+{
+    for (const auto &running : active.pieces) {
+        for (FilePiece &piece : row.job.pieces) {
+            if (piece.start == running->start())
+                piece.done = running->done();
+        }
+    }
+    row.received = bytes_done(row.job.pieces);
+}
+
+void Worker::stop_pieces(Active &active)
+{
+    for (const auto &piece : active.pieces)
+        multi_.remove(piece->handle());
+    active.pieces.clear();
+}
+
+void Worker::piece_finished(const QString &id, PieceTransfer *piece, const TransferEnd &end)
+{
+    using Kind = PieceTransfer::Outcome::Kind;
+    const int index = row_of(id);
+    Row &row = rows_[index];
+    Active &active = active_[id];
+    const qint64 done_before = [&] {
+        for (const FilePiece &stored : row.job.pieces) {
+            if (stored.start == piece->start())
+                return stored.done;
+        }
+        return qint64{0};
+    }();
+    const PieceTransfer::Outcome outcome = piece->finish(end);
+    const bool answered = piece->got_answer();
+    note_pieces(row, active);
+    const bool progressed = piece->done() > done_before;
+    active.pieces.erase(
+        std::find_if(active.pieces.begin(), active.pieces.end(),
+                     [piece](const auto &running) { return running.get() == piece; }));
+    if (answered)
+        set_reachable(row.server);
+    const bool others_running = !active.pieces.empty();
+    switch (outcome.kind) {
+    case Kind::Done:
+        store(row);
+        if (all_done(row.job.pieces) && !others_running)
+            complete_pieces(row, active);
+        break;
+    case Kind::Cut:
+    case Kind::Refused:
+        store(row);
+        if (outcome.kind == Kind::Cut && progressed)
+            break;
+        if (others_running) {
+            // Fewer connections, down to the ones the server still serves.
+            active.connections = static_cast<int>(active.pieces.size());
+            break;
+        }
+        if (outcome.whole_file) {
+            // The server gives no ranges now: the video comes whole over one connection.
+            active.whole_only = true;
+            start_pieces_over(row, active, outcome.reason);
+            break;
+        }
+        active.in_pieces = false;
+        active.connections = 1;
+        {
+            Transfer::Outcome again{Transfer::Outcome::Kind::TryAgain, outcome.reason};
+            again.retry_after = outcome.retry_after;
+            try_again(row, active, again, !answered);
+        }
+        break;
+    case Kind::Changed:
+    case Kind::ChangedUnder:
+        stop_pieces(active);
+        start_pieces_over(row, active, outcome.reason);
+        break;
+    case Kind::Failed:
+        stop_pieces(active);
+        active_.erase(id);
+        fail(row, outcome.reason);
+        break;
+    }
+    emit row_changed(index);
+    // A connection freed is the server's: this video or another of it takes it.
+    top_up(rows_[index].server);
+    schedule();
+}
+
+void Worker::complete_pieces(Row &row, Active &active)
+{
+    const QString id = row.job.id;
+    active.in_pieces = false;
+    QFile partial(row.job.partial_path());
+    if (!partial.open(QIODevice::ReadWrite) || partial.size() != row.job.total_length) {
+        start_pieces_over(row, active,
+                          QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
+        return;
+    }
+    if (mp4_shape(partial) == Mp4Shape::Broken) {
+        active_.erase(id);
+        fail(row, QStringLiteral("视频文件不完整（服务器上的文件可能已损坏），已保留，可重试"));
+        return;
+    }
+    if (!sync_to_disk(partial)) {
+        active_.erase(id);
+        fail(row,
+             QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
+                 .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), 0,
+                                        partial.errorString())));
+        return;
+    }
+    partial.close();
+    active_.erase(id);
+    complete(row);
+}
+
+void Worker::start_pieces_over(Row &row, Active &active, const QString &reason)
+{
+    active.in_pieces = false;
+    // The bytes go before the plan that vouches for them: a stop between the two leaves an
+    // empty file under pieces with nothing done, never old bytes under none.
+    QFile partial(row.job.partial_path());
+    if (partial.exists() && !partial.resize(0)) {
+        active_.erase(row.job.id);
+        fail(row,
+             QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）：%1")
+                 .arg(disk_trouble_text(QFileInfo(partial).absolutePath(), 0,
+                                        partial.errorString())));
+        return;
+    }
+    row.job.pieces.clear();
+    row.job.validator.clear();
+    row.job.total_length = -1;
+    row.received = 0;
+    row.expected = -1;
+    active.written = 0;
+    active.furthest = 0;
+    if (active.whole_only) {
+        row.job.state = DownloadJob::State::Waiting;
+        store(row);
+        return;
+    }
+    store(row);
+    try_again(row, active, Transfer::Outcome{Transfer::Outcome::Kind::TryAgain, reason}, false);
 }

@@ -3,6 +3,7 @@
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 #include "JobQueue.h"
+#include "PieceTransfer.h"
 #include "RetryPolicy.h"
 #include "RowIndex.h"
 #include "Transfer.h"
@@ -33,7 +34,16 @@ class Worker : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        int parallel_transfers = 2;
+        // Videos downloaded at once.
+        int parallel_transfers = 4;
+        // A video whose server takes ranges comes over up to this many connections at once,
+        // and a server gets no more than connections_per_server from all its videos together.
+        int connections_per_video = 8;
+        int connections_per_server = 16;
+        // Smaller videos come over one connection: a few more would save next to nothing.
+        qint64 pieces_from = qint64{4} * 1024 * 1024;
+        // No piece is cut smaller than this.
+        qint64 smallest_piece = qint64{256} * 1024;
         // The pauses before the tries after network failures in a row; the last one repeats
         // for as long as the failures go on. A try that got bytes starts the count again.
         std::vector<std::chrono::milliseconds> retry_pauses{RetryPolicy().pauses};
@@ -120,6 +130,13 @@ private:
         std::optional<qint64> written;
         // Tries in a row whose answer ended short of its length without a byte more.
         int short_answers = 0;
+        // The video comes in pieces (the job's), over these connections, at most
+        // connections of them at once; a server that refuses extra ones gets fewer.
+        bool in_pieces = false;
+        std::vector<std::unique_ptr<PieceTransfer>> pieces;
+        int connections = 0;
+        // The server gave the whole file for a piece: the video comes over one connection.
+        bool whole_only = false;
     };
 
     void scan();
@@ -144,6 +161,25 @@ private:
     void finished(const QString &id, const TransferEnd &end);
     void try_again(Row &row, Active &active, const Transfer::Outcome &outcome,
                    bool server_unreachable);
+    // Makes the partial file ready for the job's pieces (planned now for a new video) and
+    // starts them.
+    void begin_pieces(Row &row, Active &active);
+    // Starts one more connection for the job, on a piece not running or on the second half of
+    // the largest running one; false when the job has no bytes left for another connection.
+    bool add_piece(Row &row, Active &active);
+    // Gives free connections of the server to its videos in pieces, the one with the fewest
+    // first.
+    void top_up(const QString &server);
+    void piece_finished(const QString &id, PieceTransfer *piece, const TransferEnd &end);
+    // The running pieces' progress into the job.
+    static void note_pieces(Row &row, const Active &active);
+    void stop_pieces(Active &active);
+    // Every piece is in: the file is proven whole and named.
+    void complete_pieces(Row &row, Active &active);
+    // The partial file is not the video the pieces hold: it is emptied and the video starts
+    // over after a pause.
+    void start_pieces_over(Row &row, Active &active, const QString &reason);
+    int connections_to(const QString &server) const;
     // Gives the finished file its name, once the name is stored in the job.
     void complete(Row &row);
     void fail(Row &row, const QString &reason);

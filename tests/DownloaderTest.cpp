@@ -1591,3 +1591,251 @@ TEST_F(DownloaderTest, AVideoIsSyncedBeforeItTakesItsName)
     EXPECT_TRUE(synced) << calls.join('\n').toStdString();
 }
 #endif
+
+namespace {
+
+constexpr qint64 mebibyte = qint64{1024} * 1024;
+
+// The byte ranges "a-b" the worker asked for, each the piece of one connection.
+QStringList piece_ranges(const QVector<LoggedRequest> &requests)
+{
+    QStringList ranges;
+    for (const LoggedRequest &request : requests) {
+        const QByteArray range = request.header("Range");
+        if (range.startsWith("bytes=") && !range.endsWith('-'))
+            ranges.append(QString::fromLatin1(range.mid(6)));
+    }
+    return ranges;
+}
+
+} // namespace
+
+TEST_F(DownloaderTest, ALargeVideoComesInPiecesJoinedInOrderWhateverTheTimingOfTheAnswers)
+{
+    using Validator = VideoFile::Validator;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        std::chrono::milliseconds pause;
+        qint64 piece;
+        // The bytes before this come at once, the rest paced: the first connections run out
+        // of work early, and the pieces still running are cut again.
+        qint64 pause_from;
+        Validator validator;
+    };
+    const std::vector<Case> cases = {
+        {"even pace", random_bytes(static_cast<int>(4 * mebibyte + 12345), 91),
+         std::chrono::milliseconds(2), qint64{32} * 1024, 0, Validator::ETag},
+        {"the start at once, the rest slow", random_bytes(static_cast<int>(5 * mebibyte), 92),
+         std::chrono::milliseconds(6), qint64{32} * 1024, 2 * mebibyte, Validator::LastModified},
+        {"an MP4 in small parts", mp4_bytes(random_bytes(static_cast<int>(9 * mebibyte / 2), 93)),
+         std::chrono::milliseconds(1), qint64{8} * 1024, 0, Validator::ETag},
+        {"unpaced", random_bytes(static_cast<int>(6 * mebibyte), 94), std::chrono::milliseconds(0),
+         qint64{64} * 1024, 0, Validator::ETag},
+    };
+    std::vector<VideoFile> files;
+    QStringList urls;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        VideoFile file = slow_video_file(cases[i].bytes, cases[i].pause, cases[i].piece);
+        file.pause_from = cases[i].pause_from;
+        file.validator = cases[i].validator;
+        files.push_back(file);
+        urls.append(video(QStringLiteral("p%1.mp4").arg(i), file));
+        add_job(urls.last(), QStringLiteral("第%1课.mp4").arg(i));
+    }
+
+    run_worker();
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(file_bytes(folder + QStringLiteral("/第%1课.mp4").arg(i)), cases[i].bytes);
+        const QVector<LoggedRequest> requests = requests_for(urls[static_cast<int>(i)]);
+        const QStringList pieces = piece_ranges(requests);
+        EXPECT_GE(pieces.size(), 8) << pieces.join(' ').toStdString();
+        const QByteArray validator =
+            cases[i].validator == Validator::ETag ? files[i].etag() : files[i].last_modified();
+        for (const LoggedRequest &request : requests) {
+            if (request.has_header("Range")) {
+                EXPECT_EQ(request.header("If-Range"), validator);
+            }
+        }
+        if (cases[i].pause_from > 0) {
+            EXPECT_GT(pieces.size(), 8) << "no running piece was cut again";
+        }
+    }
+    EXPECT_EQ(saved_files().size(), static_cast<int>(cases.size()));
+}
+
+TEST_F(DownloaderTest, APieceCutOffGoesOnFromItsLastByteWhileTheOthersRun)
+{
+    VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 95),
+                                     std::chrono::milliseconds(1), qint64{32} * 1024);
+    // The fourth of the eight pieces breaks off 100 KiB in; the pieces after it find their
+    // connections closed at once.
+    const qint64 cut_at = 3 * mebibyte / 2 + qint64{100} * 1024;
+    file.drop_at = cut_at;
+    file.drop_times = 9;
+    const QString url = video("1.mp4", file);
+    add_job(url, QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    const QStringList pieces = piece_ranges(requests_for(url));
+    EXPECT_EQ(pieces.count(QStringLiteral("%1-%2").arg(cut_at).arg(2 * mebibyte - 1)), 1)
+        << pieces.join(' ').toStdString();
+}
+
+TEST_F(DownloaderTest, AServerThatRefusesExtraConnectionsIsMetWithFewerNeverAFailure)
+{
+    struct Case {
+        const char *name;
+        std::function<void(VideoFile &)> refuse;
+    };
+    const std::vector<Case> cases = {
+        {"busy",
+         [](VideoFile &file) {
+             file.refused_extra = 6;
+             file.retry_after = "0";
+         }},
+        {"the whole file",
+         [](VideoFile &file) {
+             file.refused_extra = 6;
+             file.refuse_with_whole_file = true;
+         }},
+        // Bytes of the same file, but not the ones asked for: never written where they are
+        // not.
+        {"another range",
+         [](VideoFile &file) {
+             file.later_start = 4096;
+             file.later_start_times = 3;
+         }},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 96),
+                                         std::chrono::milliseconds(1), qint64{32} * 1024);
+        cases[i].refuse(file);
+        const QString name = QStringLiteral("第%1课.mp4").arg(i + 1);
+        add_job(video(QStringLiteral("r%1.mp4").arg(i), file), name);
+
+        run_worker();
+
+        EXPECT_EQ(file_bytes(folder + '/' + name), file.bytes);
+        EXPECT_EQ(jobs_in_order().back().state, DownloadJob::State::Done);
+    }
+}
+
+TEST_F(DownloaderTest, AServerThatStopsTakingRangesHalfWayStillGivesTheWholeVideo)
+{
+    VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 97),
+                                     std::chrono::milliseconds(2), qint64{32} * 1024);
+    file.ranged_answers = 4;
+    const QString url = video("1.mp4", file);
+    add_job(url, QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    // What the pieces held went with the ranges: the video came whole at the end.
+    EXPECT_FALSE(requests_for(url).last().has_header("Range"));
+}
+
+TEST_F(DownloaderTest, AFileChangedWhilePiecesAreInFlightIsFetchedAgainAsTheNewFile)
+{
+    VideoFile old_file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 98),
+                                         std::chrono::milliseconds(2), qint64{32} * 1024);
+    old_file.answers_before_replaced = 5;
+    VideoFile new_file = old_file;
+    new_file.bytes = random_bytes(static_cast<int>(4 * mebibyte), 99);
+    new_file.answers_before_replaced.reset();
+    site->serve_changing_video(QStringLiteral("/media/1.mp4"), {old_file, new_file});
+    const QString url = site->url(QStringLiteral("/media/1.mp4"));
+    add_job(url, QStringLiteral("第1课.mp4"));
+
+    run_worker();
+
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), new_file.bytes);
+    EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
+    const std::vector<DownloadJob> jobs = jobs_in_order();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].validator, QString::fromLatin1(new_file.etag()));
+}
+
+TEST_F(DownloaderTest, WorkersKilledAgainAndAgainWithPiecesInFlightLeaveEachVideoWholeOnce)
+{
+    std::vector<VideoFile> files;
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        files.push_back(slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 100 + i),
+                                        std::chrono::milliseconds(8), qint64{16} * 1024));
+        names.append(QStringLiteral("第%1课.mp4").arg(i + 1));
+        add_job(video(QStringLiteral("k%1.mp4").arg(i), files.back()), names.last());
+    }
+    qint64 stored_before = 0;
+    std::vector<DownloadJob> left;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess killed;
+        start_worker(killed);
+        // Killed once the queue shows more of the videos than before the round.
+        const auto further = [this, stored_before] {
+            qint64 stored = 0;
+            for (const DownloadJob &job : jobs_in_order()) {
+                for (const FilePiece &piece : job.pieces)
+                    stored += piece.done;
+            }
+            return stored > stored_before + qint64{256} * 1024;
+        };
+        ASSERT_TRUE(eventually(further));
+        killed.kill(); // SIGKILL: nothing is tidied up
+        ASSERT_TRUE(killed.waitForFinished(process_wait_ms));
+        left = jobs_in_order();
+        stored_before = 0;
+        for (const DownloadJob &job : left) {
+            for (const FilePiece &piece : job.pieces)
+                stored_before += piece.done;
+        }
+    }
+    const int asked_before = site->requests().size();
+
+    run_worker();
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(file_bytes(folder + '/' + names[i]), files[static_cast<size_t>(i)].bytes);
+    EXPECT_EQ(saved_files(), names);
+    // The last worker went on from each piece's stored bytes, not from the pieces' starts.
+    const QStringList asked = piece_ranges(site->requests().mid(asked_before));
+    for (const DownloadJob &job : left) {
+        for (const FilePiece &piece : job.pieces) {
+            if (piece.left() > 0 && piece.done > 0) {
+                EXPECT_TRUE(asked.contains(
+                    QStringLiteral("%1-%2").arg(piece.start + piece.done).arg(piece.end - 1)))
+                    << piece.start << '+' << piece.done << " in " << asked.join(' ').toStdString();
+            }
+        }
+    }
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(DownloaderTest, AVideoInPiecesMeetsAFullDiskBeforeItsFirstByte)
+{
+    const QByteArray large = random_bytes(static_cast<int>(5 * mebibyte), 102);
+    const QString url = video("large.mp4", video_file(large));
+    add_job(url, QStringLiteral("大.mp4"));
+
+    SizeLimitedProcess worker(rlim_t{1} * 1024 * 1024);
+    run_worker(worker);
+
+    const std::vector<DownloadJob> queued = jobs_in_order();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].state, DownloadJob::State::Failed);
+    EXPECT_TRUE(
+        queued[0].reason.startsWith(QStringLiteral("写入文件失败（磁盘满了，或文件夹不能写入）")))
+        << queued[0].reason.toStdString();
+    // Known before any piece was asked for.
+    EXPECT_TRUE(piece_ranges(requests_for(url)).isEmpty());
+}
+#endif

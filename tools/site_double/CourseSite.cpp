@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -42,13 +43,30 @@ LoggedRequest logged(const httplib::Request &request)
 }
 
 // "bytes=<offset>-" gives the offset; any other range, or none, gives nothing.
-std::optional<qint64> range_offset(const QByteArray &range)
+// "Range: bytes=<offset>-" or "bytes=<offset>-<last>": where the range starts, and how many
+// bytes it holds when it says.
+struct AskedRange {
+    qint64 from = 0;
+    std::optional<qint64> length;
+};
+
+std::optional<AskedRange> asked_range(const QByteArray &range)
 {
-    if (!range.startsWith("bytes=") || !range.endsWith('-'))
+    const int dash = range.indexOf('-');
+    if (!range.startsWith("bytes=") || dash < 0)
         return std::nullopt;
     bool ok = false;
-    const qint64 offset = range.mid(6, range.size() - 7).toLongLong(&ok);
-    return ok && offset >= 0 ? std::optional<qint64>(offset) : std::nullopt;
+    AskedRange asked;
+    asked.from = range.mid(6, dash - 6).toLongLong(&ok);
+    if (!ok || asked.from < 0)
+        return std::nullopt;
+    if (dash + 1 < range.size()) {
+        const qint64 last = range.mid(dash + 1).toLongLong(&ok);
+        if (!ok || last < asked.from)
+            return std::nullopt;
+        asked.length = last - asked.from + 1;
+    }
+    return asked;
 }
 
 } // namespace
@@ -157,7 +175,29 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
         reply.drop_now = video.drop_at && video.drop_times > 0;
         --video.drop_times;
         const QByteArray if_range = request.header("If-Range");
-        reply.range_from = video.ranges ? range_offset(request.header("Range")) : std::nullopt;
+        const std::optional<AskedRange> asked =
+            video.ranges ? asked_range(request.header("Range")) : std::nullopt;
+        if (asked) {
+            reply.range_from = asked->from;
+            // A range with an end is answered as one the server sends in parts of its length.
+            if (asked->length)
+                reply.video.longest_range =
+                    std::min(reply.video.longest_range.value_or(*asked->length), *asked->length);
+            if (video.ranged_answers) {
+                // The server stops taking ranges: every answer from now on is the whole file.
+                if (*video.ranged_answers == 0)
+                    reply.range_from.reset();
+                else
+                    --*video.ranged_answers;
+            }
+        }
+        if (reply.range_from && *reply.range_from > 0 && video.refused_extra > 0) {
+            --video.refused_extra;
+            if (video.refuse_with_whole_file)
+                reply.range_from.reset();
+            else
+                reply.busy_now = true;
+        }
         if (reply.range_from && video.honours_if_range && !if_range.isEmpty()
             && if_range != video.etag() && if_range != video.last_modified())
             reply.range_from.reset();
@@ -165,8 +205,11 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
             *reply.range_from += video.later_start;
             --video.later_start_times;
         }
-        // This version has dropped its last answer: the file is replaced on the server.
-        if (reply.drop_now && video.drop_times == 0 && versions.size() > 1)
+        // This version has dropped its last answer, or given its last one: the file is
+        // replaced on the server.
+        const bool last_answer =
+            video.answers_before_replaced && --*video.answers_before_replaced == 0;
+        if (((reply.drop_now && video.drop_times == 0) || last_answer) && versions.size() > 1)
             versions.removeFirst();
         return reply;
     }

@@ -107,11 +107,13 @@ void write_video(httplib::Response &response, const VideoFile &video,
     const qint64 drop_at = std::min(drop_now && video.drop_at ? *video.drop_at : stated, size);
     const qint64 piece = video.piece_size;
     const auto pause = video.pause_per_piece;
+    const qint64 pause_from = video.pause_from;
     // Offsets are the answer's own; a provider that fails drops the connection.
-    const auto send_from = [bytes, from, to, drop_at, piece, pause,
+    const auto send_from = [bytes, from, to, drop_at, piece, pause, pause_from,
                             &stop](size_t offset, httplib::DataSink &sink) {
         const qint64 at = from + static_cast<qint64>(offset);
-        if (at >= drop_at || (pause.count() > 0 && stop.wait_for(pause)) || stop.raised())
+        if (at >= drop_at || (pause.count() > 0 && at >= pause_from && stop.wait_for(pause))
+            || stop.raised())
             return false;
         const qint64 count = std::min({piece, drop_at - at, to - at});
         return sink.write(bytes.constData() + at, static_cast<size_t>(count));

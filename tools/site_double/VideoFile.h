@@ -8,7 +8,8 @@
 namespace site_double {
 
 // A video file as a download server serves it: whole, or from a byte offset when the client
-// asks with "Range: bytes=<offset>-" and the server honours ranges; and the ways such a
+// asks with "Range: bytes=<offset>-" (or "bytes=<offset>-<last>") and the server honours
+// ranges; and the ways such a
 // server may get the ranges, the validators or the framing wrong.
 struct VideoFile {
     // What tells this version of the file from another, derived from its bytes; WeakETag
@@ -39,9 +40,24 @@ struct VideoFile {
     // The first later_start_times ranged answers start this many bytes later than asked.
     qint64 later_start = 0;
     int later_start_times = 1;
-    // A pause before each piece of the body, so that a client can be caught mid-file.
+    // Ranged requests for more than the file's start (a client's extra connections): the
+    // first refused_extra of them are answered with 503 (busy) or, with
+    // refuse_with_whole_file, the whole file with 200.
+    int refused_extra = 0;
+    bool refuse_with_whole_file = false;
+    // Only this many ranged requests are answered with a range; later ones get the whole file
+    // with 200, as from a server whose ranges were turned off half way.
+    std::optional<int> ranged_answers;
+    // This version is replaced by the next one (see CourseSite::serve_changing_video) after
+    // this many answers.
+    std::optional<int> answers_before_replaced;
+    // A pause before each piece of the body, so that a client can be caught mid-file; with
+    // piece_size, a rate each connection is held to.
     std::chrono::milliseconds pause_per_piece{0};
     qint64 piece_size = qint64{64} * 1024;
+    // The pause holds only for the file's bytes from this offset on: the connections that
+    // fetch the file's start are done long before the others.
+    qint64 pause_from = 0;
     // The first silent_times requests get no byte of answer for silent_for (the connection
     // held open), as from a server that takes a request and hangs.
     std::chrono::milliseconds silent_for{0};

@@ -1,0 +1,58 @@
+#include "AnswerFields.h"
+
+std::optional<ContentRange> content_range(const QByteArray &field)
+{
+    const QByteArray value = field.trimmed();
+    const int slash = value.indexOf('/');
+    if (!value.startsWith("bytes ") || slash < 0)
+        return std::nullopt;
+    ContentRange range;
+    bool ok = true;
+    const QByteArray total = value.mid(slash + 1).trimmed();
+    if (total != "*")
+        range.total = total.toLongLong(&ok);
+    const QByteArray span = value.mid(6, slash - 6).trimmed();
+    if (!ok || range.total < -1)
+        return std::nullopt;
+    if (span == "*")
+        return range;
+    const int dash = span.indexOf('-');
+    range.start = span.left(dash).toLongLong(&ok);
+    if (dash <= 0 || !ok || range.start < 0)
+        return std::nullopt;
+    range.end = span.mid(dash + 1).toLongLong(&ok);
+    if (!ok || range.end < range.start)
+        return std::nullopt;
+    return range;
+}
+
+QString validator_of(const QByteArray &etag, const QByteArray &last_modified)
+{
+    if (!etag.isEmpty() && !etag.startsWith("W/"))
+        return QString::fromLatin1(etag);
+    return QString::fromLatin1(last_modified);
+}
+
+bool worth_another_try(long status)
+{
+    return status == 408 || status == 429 || status >= 500;
+}
+
+bool network_failure(CURLcode result)
+{
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return true;
+    default:
+        return false;
+    }
+}

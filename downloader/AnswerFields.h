@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <curl/curl.h>
+
+#include <optional>
+
+// What a video server's answer says in its header fields, as the transfers read it.
+
+// A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a
+// 416, "bytes */1000" (no range; start and end -1).
+struct ContentRange {
+    qint64 start = -1;
+    // The last byte's offset.
+    qint64 end = -1;
+    qint64 total = -1;
+};
+std::optional<ContentRange> content_range(const QByteArray &field);
+
+// What tells one version of a file from another: a strong ETag, or else the Last-Modified
+// date. A weak ETag ("W/...") may stay the same while the bytes change, so it is no use for
+// a range.
+QString validator_of(const QByteArray &etag, const QByteArray &last_modified);
+
+// A status another try may get past: the server is busy, or failed for now.
+bool worth_another_try(long status);
+
+// Curl's result for a transfer the network broke, as opposed to one that cannot work.
+bool network_failure(CURLcode result);
