@@ -36,7 +36,8 @@ QString downloader_transfer(const QString &url, const QString &folder)
     job.folder = folder;
     job.file_name = QStringLiteral("第1课.mp4");
     CurlMulti multi;
-    Transfer transfer(job, std::nullopt, Transfer::Deadlines{},
+    // Whole, over one connection: the pieces' connections are set up the same way.
+    Transfer transfer(job, std::nullopt, Transfer::Deadlines{}, -1,
                       [](const QString &, qint64) { return QString(); });
     std::optional<Transfer::Outcome> outcome;
     multi.add(transfer.handle(),
