@@ -18,17 +18,33 @@ namespace {
 
 constexpr size_t chunk_size = size_t{64} * 1024;
 
-void send_body(httplib::Response &response, const QByteArray &body, const QByteArray &content_type)
+void send_body(httplib::Response &response, const QByteArray &body, const QByteArray &content_type,
+               AfterAnswer after = AfterAnswer::KeepAlive)
 {
     if (body.isEmpty()) {
         response.set_header("Content-Type", content_type.toStdString());
         return;
     }
-    response.set_content_provider(static_cast<size_t>(body.size()), content_type.toStdString(),
-                                  [body](size_t offset, size_t length, httplib::DataSink &sink) {
-                                      return sink.write(body.constData() + offset,
-                                                        std::min(length, chunk_size));
-                                  });
+    response.set_content_provider(
+        static_cast<size_t>(body.size()), content_type.toStdString(),
+        [body, after](size_t offset, size_t length, httplib::DataSink &sink) {
+            const size_t count = std::min(length, chunk_size);
+            const bool last = offset + count == static_cast<size_t>(body.size());
+            // A provider that fails after the last byte has the connection closed.
+            return sink.write(body.constData() + offset, count)
+                && !(last && after == AfterAnswer::Close);
+        });
+}
+
+// Waits for held_until; false when the double stops first.
+bool released(const StopSignal &held_until, const StopSignal &stop)
+{
+    constexpr std::chrono::milliseconds look_at_stop{10};
+    while (!held_until.wait_for(look_at_stop)) {
+        if (stop.raised())
+            return false;
+    }
+    return true;
 }
 
 std::string http_date(const QDateTime &time)
@@ -40,7 +56,7 @@ std::string http_date(const QDateTime &time)
 
 } // namespace
 
-void write_answer(httplib::Response &response, const CannedAnswer &answer)
+void write_answer(httplib::Response &response, const CannedAnswer &answer, AfterAnswer after)
 {
     response.status = answer.status;
     if (!answer.location.isEmpty())
@@ -49,7 +65,7 @@ void write_answer(httplib::Response &response, const CannedAnswer &answer)
         response.set_header("Retry-After", answer.retry_after.toStdString());
     if (answer.gzip_encoded)
         response.set_header("Content-Encoding", "gzip");
-    send_body(response, answer.body, answer.content_type);
+    send_body(response, answer.body, answer.content_type, after);
 }
 
 void write_video(httplib::Response &response, const VideoFile &video,
@@ -107,13 +123,19 @@ void write_video(httplib::Response &response, const VideoFile &video,
     const qint64 drop_at = std::min(drop_now && video.drop_at ? *video.drop_at : stated, size);
     const qint64 piece = video.piece_size;
     const auto pause = video.pause_per_piece;
+    const std::shared_ptr<const StopSignal> held_until = video.held_until;
+    const qint64 hold_at = video.hold_at;
     // Offsets are the answer's own; a provider that fails drops the connection.
-    const auto send_from = [bytes, from, to, drop_at, piece, pause,
+    const auto send_from = [bytes, from, to, drop_at, piece, pause, held_until, hold_at,
                             &stop](size_t offset, httplib::DataSink &sink) {
         const qint64 at = from + static_cast<qint64>(offset);
+        if (held_until && at >= hold_at && !released(*held_until, stop))
+            return false;
         if (at >= drop_at || (pause.count() > 0 && stop.wait_for(pause)) || stop.raised())
             return false;
-        const qint64 count = std::min({piece, drop_at - at, to - at});
+        qint64 count = std::min({piece, drop_at - at, to - at});
+        if (held_until && at < hold_at)
+            count = std::min(count, hold_at - at);
         return sink.write(bytes.constData() + at, static_cast<size_t>(count));
     };
     switch (video.framing) {
@@ -125,10 +147,15 @@ void write_video(httplib::Response &response, const VideoFile &video,
         return;
     case VideoFile::Framing::Chunked:
     case VideoFile::Framing::Closed: {
-        const auto without_length = [send_from, length = static_cast<size_t>(to - from)](
-                                        size_t offset, httplib::DataSink &sink) {
+        const bool closed = video.framing == VideoFile::Framing::Closed;
+        const auto without_length = [send_from, length = static_cast<size_t>(to - from),
+                                     closed](size_t offset, httplib::DataSink &sink) {
             if (offset < length)
                 return send_from(offset, sink);
+            // Without a length the connection's close is the body's end: cpp-httplib would
+            // keep it open for the next request until it went idle.
+            if (closed)
+                return false;
             sink.done();
             return true;
         };

@@ -3,9 +3,12 @@
 #include <QByteArray>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace site_double {
+
+class StopSignal;
 
 // A video file as a download server serves it: whole, or from a byte offset when the client
 // asks with "Range: bytes=<offset>-" and the server honours ranges; and the ways such a
@@ -42,6 +45,11 @@ struct VideoFile {
     // A pause before each piece of the body, so that a client can be caught mid-file.
     std::chrono::milliseconds pause_per_piece{0};
     qint64 piece_size = qint64{64} * 1024;
+    // With held_until set, every answer stops after hold_at bytes of the file (counted from
+    // the file's start) until held_until is raised: a client caught mid-file for as long as a
+    // test needs, and no longer.
+    qint64 hold_at = 0;
+    std::shared_ptr<const StopSignal> held_until;
     // The first silent_times requests get no byte of answer for silent_for (the connection
     // held open), as from a server that takes a request and hangs.
     std::chrono::milliseconds silent_for{0};
