@@ -7,6 +7,7 @@
 #include "QueueWorkerEnd.h"
 #include "RandomBytes.h"
 #include "SilentPort.h"
+#include "StopSignal.h"
 #include "Worker.h"
 #include "WorkerLock.h"
 
@@ -22,7 +23,6 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -219,21 +219,25 @@ protected:
 TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
 {
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
-    // Forty pieces a quarter of a second apart: the download takes ten seconds at least, well
-    // past two starts of the caller, also under Wine on a busy machine.
-    const VideoFile slow = slow_video_file(random_bytes(40 * 16 * 1024, 1),
-                                           std::chrono::milliseconds(250), qint64{16} * 1024);
+    // The server holds the first video's answer until both callers have ended, so a caller
+    // that waited for its download would still be waiting; it lets go by itself after twenty
+    // seconds, too late for such a caller not to be caught.
+    const auto callers_ended = std::make_shared<StopSignal>();
+    const VideoFile held = video_file(random_bytes(40 * 16 * 1024, 1));
     const QByteArray small = random_bytes(5000, 2);
     const QStringList names = {QStringLiteral("第1课 春.mp4"), QStringLiteral("第2课 夏.mp4")};
-    const QStringList urls = {video("1.mp4", slow), video("2.mp4", video_file(small))};
+    const QStringList urls = {video("1.mp4", held), video("2.mp4", video_file(small))};
+    site->on_request("/media/1.mp4",
+                     [callers_ended] { callers_ended->wait_for(std::chrono::seconds(20)); });
 
     for (int i = 0; i < 2; ++i) {
         const Call call = call_as_idm({"/d", urls[i], "/p", folder, "/f", names[i], "/n", "/a"});
         EXPECT_EQ(call.exit_code, 0) << call.err.toStdString();
         EXPECT_TRUE(call.err.isEmpty()) << call.err.toStdString();
     }
-    // The caller has ended while the slow video is still on its way.
+    // The caller has ended while the held video is still on its way.
     EXPECT_FALSE(QFile::exists(folder + '/' + names[0]));
+    callers_ended->raise();
 
     ASSERT_TRUE(eventually([this] {
         const auto queued = jobs_in_order();
@@ -242,7 +246,7 @@ TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
                    return job.state == DownloadJob::State::Done;
                });
     })) << "the worker did not download the queue";
-    EXPECT_EQ(file_bytes(folder + '/' + names[0]), slow.bytes);
+    EXPECT_EQ(file_bytes(folder + '/' + names[0]), held.bytes);
     EXPECT_EQ(file_bytes(folder + '/' + names[1]), small);
     EXPECT_EQ(saved_files(), QStringList({names[0], names[1]}));
 }
@@ -378,7 +382,8 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingNeverFailsTheJobAndEachTryWaitsIt
 
 TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
 {
-    // Two videos on their way when the network goes, for twenty seconds, and one waiting.
+    // Two videos on their way when the network goes, and one waiting; the network comes back
+    // once the worker has probed after its longest pause.
     const QStringList names = {QStringLiteral("第1课.mp4"), QStringLiteral("第2课.mp4"),
                                QStringLiteral("第3课.mp4")};
     const std::vector<VideoFile> files = {
@@ -388,7 +393,7 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     for (int i = 0; i < 3; ++i)
         add_job(video(QStringLiteral("%1.mp4").arg(i + 1), files[static_cast<size_t>(i)]),
                 names[i]);
-    retry_pauses("500,1500,5000");
+    retry_pauses("50,150,600");
     QProcess worker;
     start_worker(worker);
     const auto partial_size = [this] {
@@ -403,14 +408,16 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     const quint16 port = site->port();
     site.reset();
     auto outage = std::make_unique<SilentPort>(port);
-    QThread::sleep(20);
+    // Both transfers try once after the first pause, then one probes after each longer one.
+    ASSERT_TRUE(eventually([&] { return outage->connections().size() >= 4; }));
     const auto tries = outage->connections();
     for (const DownloadJob &job : jobs_in_order())
         EXPECT_NE(job.state, DownloadJob::State::Failed) << job.file_name.toStdString();
     outage.reset();
+    // The same files as before, without the pauses that held them on their way.
     site = std::make_unique<CourseSite>(port);
     for (int i = 0; i < 3; ++i)
-        video(QStringLiteral("%1.mp4").arg(i + 1), files[static_cast<size_t>(i)]);
+        video(QStringLiteral("%1.mp4").arg(i + 1), video_file(files[static_cast<size_t>(i)].bytes));
     ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
 
     for (int i = 0; i < 3; ++i)
@@ -420,9 +427,9 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     // server; from then on one of them alone probed, each time after a longer pause.
     ASSERT_GE(tries.size(), 4u);
     ASSERT_LE(tries.size(), 7u);
-    EXPECT_GE(tries[2] - tries[0], 1500ms);
+    EXPECT_GE(tries[2] - tries[0], 150ms);
     for (size_t i = 2; i + 1 < tries.size(); ++i)
-        EXPECT_GE(tries[i + 1] - tries[i], 5000ms) << "before probe " << i + 1;
+        EXPECT_GE(tries[i + 1] - tries[i], 600ms) << "before probe " << i + 1;
 }
 
 TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
@@ -1121,20 +1128,24 @@ TEST_F(DownloaderTest, APartialFileChangedByAnotherProgramMakesTheVideoStartOver
              other.write(QByteArray(5000, 'x'));
          }},
     };
+    retry_pauses("50");
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ++index;
-        const VideoFile file =
-            slow_video_file(random_bytes(40 * 16 * 1024, static_cast<quint32>(90 + index)), 50ms,
-                            qint64{16} * 1024);
+        // The server holds the file at its first 128 KiB until the partial file is changed.
+        const auto changed = std::make_shared<StopSignal>();
+        VideoFile file = video_file(random_bytes(40 * 16 * 1024, static_cast<quint32>(90 + index)));
+        file.hold_at = qint64{128} * 1024;
+        file.held_until = changed;
         const QString name = QStringLiteral("第%1课.mp4").arg(index);
         const DownloadJob job = add_job(video(QStringLiteral("%1.mp4").arg(index), file), name);
         QProcess worker;
         start_worker(worker);
         ASSERT_TRUE(
-            eventually([&job] { return QFile(job.partial_path()).size() > qint64{128} * 1024; }));
+            eventually([&job] { return QFile(job.partial_path()).size() >= qint64{128} * 1024; }));
         c.change(job.partial_path());
+        changed->raise();
         ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
 
         EXPECT_EQ(jobs_in_order().back().state, DownloadJob::State::Done);
