@@ -36,11 +36,13 @@ void send_body(httplib::Response &response, const QByteArray &body, const QByteA
         });
 }
 
-// Waits for held_until; false when the double stops first.
-bool released(const StopSignal &held_until, const StopSignal &stop)
+// Waits for held_until, for longest at most; false when the double stops first.
+bool released(const StopSignal &held_until, std::chrono::milliseconds longest,
+              const StopSignal &stop)
 {
     constexpr std::chrono::milliseconds look_at_stop{10};
-    while (!held_until.wait_for(look_at_stop)) {
+    const auto given_up = std::chrono::steady_clock::now() + longest;
+    while (!held_until.wait_for(look_at_stop) && std::chrono::steady_clock::now() < given_up) {
         if (stop.raised())
             return false;
     }
@@ -125,11 +127,12 @@ void write_video(httplib::Response &response, const VideoFile &video,
     const auto pause = video.pause_per_piece;
     const std::shared_ptr<const StopSignal> held_until = video.held_until;
     const qint64 hold_at = video.hold_at;
+    const auto longest_hold = video.longest_hold;
     // Offsets are the answer's own; a provider that fails drops the connection.
     const auto send_from = [bytes, from, to, drop_at, piece, pause, held_until, hold_at,
-                            &stop](size_t offset, httplib::DataSink &sink) {
+                            longest_hold, &stop](size_t offset, httplib::DataSink &sink) {
         const qint64 at = from + static_cast<qint64>(offset);
-        if (held_until && at >= hold_at && !released(*held_until, stop))
+        if (held_until && at == hold_at && !released(*held_until, longest_hold, stop))
             return false;
         if (at >= drop_at || (pause.count() > 0 && stop.wait_for(pause)) || stop.raised())
             return false;

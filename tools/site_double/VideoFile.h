@@ -45,11 +45,13 @@ struct VideoFile {
     // A pause before each piece of the body, so that a client can be caught mid-file.
     std::chrono::milliseconds pause_per_piece{0};
     qint64 piece_size = qint64{64} * 1024;
-    // With held_until set, every answer stops after hold_at bytes of the file (counted from
-    // the file's start) until held_until is raised: a client caught mid-file for as long as a
-    // test needs, and no longer.
+    // With held_until set, every answer that passes hold_at bytes of the file (counted from
+    // the file's start) stops there until held_until is raised: a client caught mid-file for as long as a
+    // test needs, and no longer. After longest_hold it goes on by itself, so that a client
+    // that waits for what the test does after the hold is not held for ever.
     qint64 hold_at = 0;
     std::shared_ptr<const StopSignal> held_until;
+    std::chrono::milliseconds longest_hold{std::chrono::seconds(20)};
     // The first silent_times requests get no byte of answer for silent_for (the connection
     // held open), as from a server that takes a request and hangs.
     std::chrono::milliseconds silent_for{0};
