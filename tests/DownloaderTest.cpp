@@ -360,7 +360,7 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingNeverFailsTheJobAndEachTryWaitsIt
     const QByteArray good = random_bytes(20000, 13);
     add_job(video("cut.mp4", cut), QStringLiteral("断开.mp4"));
     add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
-    retry_pauses("300,600,1200");
+    retry_pauses("100,200,400");
 
     run_worker();
 
@@ -375,7 +375,7 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingNeverFailsTheJobAndEachTryWaitsIt
             tries.push_back(request.arrived);
     }
     ASSERT_EQ(tries.size(), 5u);
-    const std::chrono::milliseconds pauses[] = {300ms, 600ms, 1200ms, 1200ms};
+    const std::chrono::milliseconds pauses[] = {100ms, 200ms, 400ms, 400ms};
     for (size_t i = 0; i + 1 < tries.size(); ++i)
         EXPECT_GE(tries[i + 1] - tries[i], pauses[i]) << "before try " << i + 2;
 }
@@ -624,6 +624,7 @@ TEST_F(DownloaderTest, AFailedVideoHandedOverAgainGoesOnFromItsPartialFile)
     });
     const QStringList arguments = {"/d", url, "/p", folder, "/f", "第1课.mp4", "/n", "/a"};
     add_job(url, QStringLiteral("第1课.mp4"));
+    retry_pauses("50");
     run_worker();
     std::vector<DownloadJob> queued = jobs_in_order();
     ASSERT_EQ(queued.size(), 1u);
@@ -729,6 +730,7 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
         add_job(site->url(target), names.back());
     }
 
+    retry_pauses("50");
     run_worker();
 
     for (int i = 0; i < names.size(); ++i) {
@@ -798,6 +800,7 @@ TEST_F(DownloaderTest, AFileIsCompleteOnlyWhenProvenWhole)
          },
          {"", "bytes=102400-", "bytes=102400-"}},
     };
+    retry_pauses("50");
     QStringList names;
     for (const Case &c : cases) {
         VideoFile file = video_file(bytes);
@@ -1035,8 +1038,8 @@ TEST_F(DownloaderTest, AServerThatIsBusyIsAskedAgainWhenItSays)
     };
     const Case cases[] = {
         {"503 with Retry-After in seconds", "1", false, 1000ms},
-        // Two seconds on, in whole seconds: at least one.
-        {"503 with Retry-After as a date", "2", true, 1000ms},
+        // A second past the answer's Date field.
+        {"503 with Retry-After as a date", "1", true, 1000ms},
         {"503 without Retry-After", "", false, 50ms},
     };
     QStringList urls;
@@ -1447,8 +1450,11 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
         if (!disk.usable())
             GTEST_SKIP() << "a small file system cannot be mounted here";
         const QString name = killed ? QStringLiteral("第9课.mp4") : QStringLiteral("第8课.mp4");
-        const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, killed ? 81 : 82),
-                                               std::chrono::milliseconds(50), qint64{16} * 1024);
+        // The server holds the file at its first 64 KiB until the queue's disk is full.
+        const auto disk_full = std::make_shared<StopSignal>();
+        VideoFile file = video_file(random_bytes(40 * 16 * 1024, killed ? 81 : 82));
+        file.hold_at = qint64{64} * 1024;
+        file.held_until = disk_full;
         const QString url = video(killed ? "9.mp4" : "8.mp4", file);
         DownloadJob job;
         job.url = url;
@@ -1460,6 +1466,7 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
         start_worker(worker);
         ASSERT_TRUE(eventually([&] { return QFileInfo(job.partial_path()).size() > 0; }));
         ASSERT_TRUE(disk.fill());
+        disk_full->raise();
         QString said;
         ASSERT_TRUE(eventually([&] {
             worker.waitForReadyRead(10);
@@ -1537,18 +1544,23 @@ TEST_F(DownloaderTest, AFailureThatCannotBeStoredIsWaitedForNotRestartedInALoop)
 // whole, instead of a failed rename.
 TEST_F(DownloaderTest, ASaveFolderRemovedMidDownloadIsMadeAgainAndTheVideoArrives)
 {
-    const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, 90),
-                                           std::chrono::milliseconds(50), qint64{16} * 1024);
+    // The server holds the file at its first 64 KiB until the folder is gone.
+    const auto removed_signal = std::make_shared<StopSignal>();
+    VideoFile file = video_file(random_bytes(40 * 16 * 1024, 90));
+    file.hold_at = qint64{64} * 1024;
+    file.held_until = removed_signal;
     const QString url = video("1.mp4", file);
     const QString removed = workspace.filePath(QStringLiteral("三年级/语文"));
     const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"), removed);
 
+    retry_pauses("50");
     QProcess worker;
     start_worker(worker);
     ASSERT_TRUE(eventually([&] { return QFileInfo(job.partial_path()).size() > 0; }));
     // Windows keeps a folder with an open file in it; elsewhere it goes at once.
     if (!QDir(removed).removeRecursively())
         GTEST_SKIP() << "the system keeps a folder with an open file in it";
+    removed_signal->raise();
     ASSERT_TRUE(worker.waitForFinished(process_wait_ms));
 
     EXPECT_EQ(worker.exitCode(), 0);
