@@ -325,8 +325,8 @@ TEST_F(CrawlRunTest, MakesOneConnectionPerServer)
 // opens another without a word and without a retry.
 TEST_F(CrawlRunTest, ConnectionClosedByTheServerMeanwhileIsOpenedAgain)
 {
-    // Each course's last fetch leaves its connection closed by the site, as after a pause the
-    // site kept no connection for: the next course finds it closed.
+    // The site closes the connection after each course's last answer, as a site closes a
+    // connection left idle while the run pauses: the next course finds it closed.
     for (const QString &course : QStringList{"M1", "M2", "M3", "Y1"})
         site.close_connection_after(site.target_of(course, CoursePiece::VideoInformation));
     ConsoleCapture lines;

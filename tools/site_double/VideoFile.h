@@ -46,9 +46,9 @@ struct VideoFile {
     std::chrono::milliseconds pause_per_piece{0};
     qint64 piece_size = qint64{64} * 1024;
     // With held_until set, every answer that passes hold_at bytes of the file (counted from
-    // the file's start) stops there until held_until is raised: a client caught mid-file for as long as a
-    // test needs, and no longer. After longest_hold it goes on by itself, so that a client
-    // that waits for what the test does after the hold is not held for ever.
+    // the file's start) stops there until held_until is raised: a client caught mid-file for
+    // as long as a test needs, and no longer. After longest_hold it goes on by itself, so
+    // that a client that waits for what the test does after the hold is not held for ever.
     qint64 hold_at = 0;
     std::shared_ptr<const StopSignal> held_until;
     std::chrono::milliseconds longest_hold{std::chrono::seconds(20)};
