@@ -325,9 +325,10 @@ TEST_F(CrawlRunTest, MakesOneConnectionPerServer)
 // opens another without a word and without a retry.
 TEST_F(CrawlRunTest, ConnectionClosedByTheServerMeanwhileIsOpenedAgain)
 {
-    dispatcher->options().pause_after_end =
-        std::chrono::seconds(site_double::CourseSite::idle_connection_seconds)
-        + std::chrono::milliseconds(500);
+    // The site closes the connection after each course's last answer, as a site closes a
+    // connection left idle while the run pauses: the next course finds it closed.
+    for (const QString &course : QStringList{"M1", "M2", "M3", "Y1"})
+        site.close_connection_after(site.target_of(course, CoursePiece::VideoInformation));
     ConsoleCapture lines;
 
     const RunTally tally = run();

@@ -4,10 +4,13 @@
 #include "QueueWorkerEnd.h"
 #include "RandomBytes.h"
 #include "RunFixture.h"
+#include "StopSignal.h"
 #include "WorkerLock.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <memory>
 
 namespace {
 
@@ -40,14 +43,17 @@ protected:
 
 TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
 {
+    // The site holds every video after its first piece until the run has ended.
+    const auto run_ended = std::make_shared<site_double::StopSignal>();
+    const EnvironmentScope retry_pauses{"QUORLEN_DOWNLOADER_RETRY_PAUSES_MS", QByteArray("50")};
     QHash<QString, QByteArray> videos;
     for (const QString id : {"M1", "M2", "M3"}) {
         const QByteArray bytes = random_bytes(300 * 1024, id.at(1).unicode());
         VideoFile file;
         file.bytes = bytes;
-        // Thirty pieces a tenth of a second apart: every video takes three seconds or more.
         file.piece_size = qint64{10} * 1024;
-        file.pause_per_piece = std::chrono::milliseconds(100);
+        file.hold_at = file.piece_size;
+        file.held_until = run_ended;
         if (id == "M2")
             file.drop_at = 100 * 1024;
         site.serve_video(site.target_of(id, CoursePiece::Media), file);
@@ -63,6 +69,7 @@ TEST_F(DownloaderRunTest, TheRunEndsBeforeTheDownloadsAndEveryVideoArrivesWhole)
               QStringList({"本次爬取：交给下载器 3 个，跳过已下载 0 个，失败 0 个", "爬取完成"}));
     // The run did not wait for a single video.
     EXPECT_TRUE(QDir(folder).entryList({"*.mp4"}, QDir::Files).isEmpty());
+    run_ended->raise();
 
     ASSERT_TRUE(eventually([&] {
         return QDir(folder).entryList({"*.mp4"}, QDir::Files).size() == videos.size()

@@ -7,6 +7,7 @@
 #include "QueueWorkerEnd.h"
 #include "RandomBytes.h"
 #include "SilentPort.h"
+#include "StopSignal.h"
 #include "Worker.h"
 #include "WorkerLock.h"
 
@@ -22,7 +23,6 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -219,21 +219,25 @@ protected:
 TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
 {
     environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_HEADLESS"), QStringLiteral("1"));
-    // Forty pieces a quarter of a second apart: the download takes ten seconds at least, well
-    // past two starts of the caller, also under Wine on a busy machine.
-    const VideoFile slow = slow_video_file(random_bytes(40 * 16 * 1024, 1),
-                                           std::chrono::milliseconds(250), qint64{16} * 1024);
+    // The server holds the first video's answer until both callers have ended, so a caller
+    // that waited for its download would still be waiting; it lets go by itself after twenty
+    // seconds, too late for such a caller not to be caught.
+    const auto callers_ended = std::make_shared<StopSignal>();
+    const VideoFile held = video_file(random_bytes(40 * 16 * 1024, 1));
     const QByteArray small = random_bytes(5000, 2);
     const QStringList names = {QStringLiteral("第1课 春.mp4"), QStringLiteral("第2课 夏.mp4")};
-    const QStringList urls = {video("1.mp4", slow), video("2.mp4", video_file(small))};
+    const QStringList urls = {video("1.mp4", held), video("2.mp4", video_file(small))};
+    site->on_request("/media/1.mp4",
+                     [callers_ended] { callers_ended->wait_for(std::chrono::seconds(20)); });
 
     for (int i = 0; i < 2; ++i) {
         const Call call = call_as_idm({"/d", urls[i], "/p", folder, "/f", names[i], "/n", "/a"});
         EXPECT_EQ(call.exit_code, 0) << call.err.toStdString();
         EXPECT_TRUE(call.err.isEmpty()) << call.err.toStdString();
     }
-    // The caller has ended while the slow video is still on its way.
+    // The caller has ended while the held video is still on its way.
     EXPECT_FALSE(QFile::exists(folder + '/' + names[0]));
+    callers_ended->raise();
 
     ASSERT_TRUE(eventually([this] {
         const auto queued = jobs_in_order();
@@ -242,7 +246,7 @@ TEST_F(DownloaderTest, TakesTheJobReturnsAtOnceAndADetachedWorkerDownloadsIt)
                    return job.state == DownloadJob::State::Done;
                });
     })) << "the worker did not download the queue";
-    EXPECT_EQ(file_bytes(folder + '/' + names[0]), slow.bytes);
+    EXPECT_EQ(file_bytes(folder + '/' + names[0]), held.bytes);
     EXPECT_EQ(file_bytes(folder + '/' + names[1]), small);
     EXPECT_EQ(saved_files(), QStringList({names[0], names[1]}));
 }
@@ -356,7 +360,7 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingNeverFailsTheJobAndEachTryWaitsIt
     const QByteArray good = random_bytes(20000, 13);
     add_job(video("cut.mp4", cut), QStringLiteral("断开.mp4"));
     add_job(video("good.mp4", video_file(good)), QStringLiteral("好的.mp4"));
-    retry_pauses("300,600,1200");
+    retry_pauses("100,200,400");
 
     run_worker();
 
@@ -371,14 +375,15 @@ TEST_F(DownloaderTest, ANetworkThatKeepsFailingNeverFailsTheJobAndEachTryWaitsIt
             tries.push_back(request.arrived);
     }
     ASSERT_EQ(tries.size(), 5u);
-    const std::chrono::milliseconds pauses[] = {300ms, 600ms, 1200ms, 1200ms};
+    const std::chrono::milliseconds pauses[] = {100ms, 200ms, 400ms, 400ms};
     for (size_t i = 0; i + 1 < tries.size(); ++i)
         EXPECT_GE(tries[i + 1] - tries[i], pauses[i]) << "before try " << i + 2;
 }
 
 TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
 {
-    // Two videos on their way when the network goes, for twenty seconds, and one waiting.
+    // Two videos on their way when the network goes, and one waiting; the network comes back
+    // once the worker has probed after its longest pause.
     const QStringList names = {QStringLiteral("第1课.mp4"), QStringLiteral("第2课.mp4"),
                                QStringLiteral("第3课.mp4")};
     const std::vector<VideoFile> files = {
@@ -388,7 +393,7 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     for (int i = 0; i < 3; ++i)
         add_job(video(QStringLiteral("%1.mp4").arg(i + 1), files[static_cast<size_t>(i)]),
                 names[i]);
-    retry_pauses("500,1500,5000");
+    retry_pauses("50,150,600");
     QProcess worker;
     start_worker(worker);
     const auto partial_size = [this] {
@@ -403,14 +408,16 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     const quint16 port = site->port();
     site.reset();
     auto outage = std::make_unique<SilentPort>(port);
-    QThread::sleep(20);
+    // Both transfers try once after the first pause, then one probes after each longer one.
+    ASSERT_TRUE(eventually([&] { return outage->connections().size() >= 4; }));
     const auto tries = outage->connections();
     for (const DownloadJob &job : jobs_in_order())
         EXPECT_NE(job.state, DownloadJob::State::Failed) << job.file_name.toStdString();
     outage.reset();
+    // The same files as before, without the pauses that held them on their way.
     site = std::make_unique<CourseSite>(port);
     for (int i = 0; i < 3; ++i)
-        video(QStringLiteral("%1.mp4").arg(i + 1), files[static_cast<size_t>(i)]);
+        video(QStringLiteral("%1.mp4").arg(i + 1), video_file(files[static_cast<size_t>(i)].bytes));
     ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
 
     for (int i = 0; i < 3; ++i)
@@ -420,9 +427,9 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     // server; from then on one of them alone probed, each time after a longer pause.
     ASSERT_GE(tries.size(), 4u);
     ASSERT_LE(tries.size(), 7u);
-    EXPECT_GE(tries[2] - tries[0], 1500ms);
+    EXPECT_GE(tries[2] - tries[0], 150ms);
     for (size_t i = 2; i + 1 < tries.size(); ++i)
-        EXPECT_GE(tries[i + 1] - tries[i], 5000ms) << "before probe " << i + 1;
+        EXPECT_GE(tries[i + 1] - tries[i], 600ms) << "before probe " << i + 1;
 }
 
 TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
@@ -617,6 +624,7 @@ TEST_F(DownloaderTest, AFailedVideoHandedOverAgainGoesOnFromItsPartialFile)
     });
     const QStringList arguments = {"/d", url, "/p", folder, "/f", "第1课.mp4", "/n", "/a"};
     add_job(url, QStringLiteral("第1课.mp4"));
+    retry_pauses("50");
     run_worker();
     std::vector<DownloadJob> queued = jobs_in_order();
     ASSERT_EQ(queued.size(), 1u);
@@ -722,6 +730,7 @@ TEST_F(DownloaderTest, AResumeContinuesOnlyTheSameFile)
         add_job(site->url(target), names.back());
     }
 
+    retry_pauses("50");
     run_worker();
 
     for (int i = 0; i < names.size(); ++i) {
@@ -791,6 +800,7 @@ TEST_F(DownloaderTest, AFileIsCompleteOnlyWhenProvenWhole)
          },
          {"", "bytes=102400-", "bytes=102400-"}},
     };
+    retry_pauses("50");
     QStringList names;
     for (const Case &c : cases) {
         VideoFile file = video_file(bytes);
@@ -1028,8 +1038,8 @@ TEST_F(DownloaderTest, AServerThatIsBusyIsAskedAgainWhenItSays)
     };
     const Case cases[] = {
         {"503 with Retry-After in seconds", "1", false, 1000ms},
-        // Two seconds on, in whole seconds: at least one.
-        {"503 with Retry-After as a date", "2", true, 1000ms},
+        // A second past the answer's Date field.
+        {"503 with Retry-After as a date", "1", true, 1000ms},
         {"503 without Retry-After", "", false, 50ms},
     };
     QStringList urls;
@@ -1121,20 +1131,24 @@ TEST_F(DownloaderTest, APartialFileChangedByAnotherProgramMakesTheVideoStartOver
              other.write(QByteArray(5000, 'x'));
          }},
     };
+    retry_pauses("50");
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ++index;
-        const VideoFile file =
-            slow_video_file(random_bytes(40 * 16 * 1024, static_cast<quint32>(90 + index)), 50ms,
-                            qint64{16} * 1024);
+        // The server holds the file at its first 128 KiB until the partial file is changed.
+        const auto changed = std::make_shared<StopSignal>();
+        VideoFile file = video_file(random_bytes(40 * 16 * 1024, static_cast<quint32>(90 + index)));
+        file.hold_at = qint64{128} * 1024;
+        file.held_until = changed;
         const QString name = QStringLiteral("第%1课.mp4").arg(index);
         const DownloadJob job = add_job(video(QStringLiteral("%1.mp4").arg(index), file), name);
         QProcess worker;
         start_worker(worker);
         ASSERT_TRUE(
-            eventually([&job] { return QFile(job.partial_path()).size() > qint64{128} * 1024; }));
+            eventually([&job] { return QFile(job.partial_path()).size() >= qint64{128} * 1024; }));
         c.change(job.partial_path());
+        changed->raise();
         ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
 
         EXPECT_EQ(jobs_in_order().back().state, DownloadJob::State::Done);
@@ -1436,8 +1450,11 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
         if (!disk.usable())
             GTEST_SKIP() << "a small file system cannot be mounted here";
         const QString name = killed ? QStringLiteral("第9课.mp4") : QStringLiteral("第8课.mp4");
-        const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, killed ? 81 : 82),
-                                               std::chrono::milliseconds(50), qint64{16} * 1024);
+        // The server holds the file at its first 64 KiB until the queue's disk is full.
+        const auto disk_full = std::make_shared<StopSignal>();
+        VideoFile file = video_file(random_bytes(40 * 16 * 1024, killed ? 81 : 82));
+        file.hold_at = qint64{64} * 1024;
+        file.held_until = disk_full;
         const QString url = video(killed ? "9.mp4" : "8.mp4", file);
         DownloadJob job;
         job.url = url;
@@ -1449,6 +1466,7 @@ TEST_F(DownloaderTest, AFinishedVideoWhoseNameCannotBeStoredWaitsAndArrivesOnce)
         start_worker(worker);
         ASSERT_TRUE(eventually([&] { return QFileInfo(job.partial_path()).size() > 0; }));
         ASSERT_TRUE(disk.fill());
+        disk_full->raise();
         QString said;
         ASSERT_TRUE(eventually([&] {
             worker.waitForReadyRead(10);
@@ -1526,18 +1544,23 @@ TEST_F(DownloaderTest, AFailureThatCannotBeStoredIsWaitedForNotRestartedInALoop)
 // whole, instead of a failed rename.
 TEST_F(DownloaderTest, ASaveFolderRemovedMidDownloadIsMadeAgainAndTheVideoArrives)
 {
-    const VideoFile file = slow_video_file(random_bytes(40 * 16 * 1024, 90),
-                                           std::chrono::milliseconds(50), qint64{16} * 1024);
+    // The server holds the file at its first 64 KiB until the folder is gone.
+    const auto removed_signal = std::make_shared<StopSignal>();
+    VideoFile file = video_file(random_bytes(40 * 16 * 1024, 90));
+    file.hold_at = qint64{64} * 1024;
+    file.held_until = removed_signal;
     const QString url = video("1.mp4", file);
     const QString removed = workspace.filePath(QStringLiteral("三年级/语文"));
     const DownloadJob job = add_job(url, QStringLiteral("第1课.mp4"), removed);
 
+    retry_pauses("50");
     QProcess worker;
     start_worker(worker);
     ASSERT_TRUE(eventually([&] { return QFileInfo(job.partial_path()).size() > 0; }));
     // Windows keeps a folder with an open file in it; elsewhere it goes at once.
     if (!QDir(removed).removeRecursively())
         GTEST_SKIP() << "the system keeps a folder with an open file in it";
+    removed_signal->raise();
     ASSERT_TRUE(worker.waitForFinished(process_wait_ms));
 
     EXPECT_EQ(worker.exitCode(), 0);

@@ -119,6 +119,7 @@ struct CourseSite::Server {
     // Each target's versions of its file, the one served now first.
     QHash<QString, QVector<VideoFile>> videos;
     QHash<QString, std::function<void()>> request_actions;
+    QSet<QString> closing_targets;
     QVector<LoggedRequest> log;
 };
 
@@ -126,10 +127,13 @@ void CourseSite::Server::serve(const httplib::Request &request, httplib::Respons
 {
     const LoggedRequest entry = logged(request);
     std::function<void()> action;
+    AfterAnswer after = AfterAnswer::KeepAlive;
     Reply reply = [&] {
         std::lock_guard<std::mutex> lock(mutex);
         log.append(entry);
         action = request_actions.value(entry.target);
+        if (closing_targets.contains(entry.target))
+            after = AfterAnswer::Close;
         return reply_for(entry);
     }();
     if (action)
@@ -146,7 +150,7 @@ void CourseSite::Server::serve(const httplib::Request &request, httplib::Respons
         write_video(response, video->video, video->range_from, video->drop_now, video->busy_now,
                     stop);
     } else
-        write_answer(response, std::get<CannedAnswer>(reply));
+        write_answer(response, std::get<CannedAnswer>(reply), after);
 }
 
 CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &request)
@@ -384,6 +388,12 @@ void CourseSite::clear_target(const QString &target)
     server_->videos.remove(target);
     server_->faults.remove(target);
     server_->faults_once.remove(target);
+}
+
+void CourseSite::close_connection_after(const QString &target)
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->closing_targets.insert(target);
 }
 
 void CourseSite::on_request(const QString &target, const std::function<void()> &action)

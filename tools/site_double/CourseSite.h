@@ -107,6 +107,11 @@ public:
     // steps of the client, such as two fetches.
     void on_request(const QString &target, const std::function<void()> &action);
 
+    // Once a canned or catalog answer for target has gone out whole, the connection it went
+    // out on is closed without a word, as a server closes a kept-alive connection that has
+    // gone idle: the client finds it closed only when it next uses it.
+    void close_connection_after(const QString &target);
+
     // Request log, in order of arrival.
     QVector<LoggedRequest> requests() const;
     QStringList requested_targets() const;

@@ -18,17 +18,35 @@ namespace {
 
 constexpr size_t chunk_size = size_t{64} * 1024;
 
-void send_body(httplib::Response &response, const QByteArray &body, const QByteArray &content_type)
+void send_body(httplib::Response &response, const QByteArray &body, const QByteArray &content_type,
+               AfterAnswer after = AfterAnswer::KeepAlive)
 {
     if (body.isEmpty()) {
         response.set_header("Content-Type", content_type.toStdString());
         return;
     }
-    response.set_content_provider(static_cast<size_t>(body.size()), content_type.toStdString(),
-                                  [body](size_t offset, size_t length, httplib::DataSink &sink) {
-                                      return sink.write(body.constData() + offset,
-                                                        std::min(length, chunk_size));
-                                  });
+    response.set_content_provider(
+        static_cast<size_t>(body.size()), content_type.toStdString(),
+        [body, after](size_t offset, size_t length, httplib::DataSink &sink) {
+            const size_t count = std::min(length, chunk_size);
+            const bool last = offset + count == static_cast<size_t>(body.size());
+            // A provider that fails after the last byte has the connection closed.
+            return sink.write(body.constData() + offset, count)
+                && !(last && after == AfterAnswer::Close);
+        });
+}
+
+// Waits for held_until, for longest at most; false when the double stops first.
+bool released(const StopSignal &held_until, std::chrono::milliseconds longest,
+              const StopSignal &stop)
+{
+    constexpr std::chrono::milliseconds look_at_stop{10};
+    const auto given_up = std::chrono::steady_clock::now() + longest;
+    while (!held_until.wait_for(look_at_stop) && std::chrono::steady_clock::now() < given_up) {
+        if (stop.raised())
+            return false;
+    }
+    return true;
 }
 
 std::string http_date(const QDateTime &time)
@@ -40,7 +58,7 @@ std::string http_date(const QDateTime &time)
 
 } // namespace
 
-void write_answer(httplib::Response &response, const CannedAnswer &answer)
+void write_answer(httplib::Response &response, const CannedAnswer &answer, AfterAnswer after)
 {
     response.status = answer.status;
     if (!answer.location.isEmpty())
@@ -49,7 +67,7 @@ void write_answer(httplib::Response &response, const CannedAnswer &answer)
         response.set_header("Retry-After", answer.retry_after.toStdString());
     if (answer.gzip_encoded)
         response.set_header("Content-Encoding", "gzip");
-    send_body(response, answer.body, answer.content_type);
+    send_body(response, answer.body, answer.content_type, after);
 }
 
 void write_video(httplib::Response &response, const VideoFile &video,
@@ -108,14 +126,21 @@ void write_video(httplib::Response &response, const VideoFile &video,
     const qint64 piece = video.piece_size;
     const auto pause = video.pause_per_piece;
     const qint64 pause_from = video.pause_from;
+    const std::shared_ptr<const StopSignal> held_until = video.held_until;
+    const qint64 hold_at = video.hold_at;
+    const auto longest_hold = video.longest_hold;
     // Offsets are the answer's own; a provider that fails drops the connection.
-    const auto send_from = [bytes, from, to, drop_at, piece, pause, pause_from,
-                            &stop](size_t offset, httplib::DataSink &sink) {
+    const auto send_from = [bytes, from, to, drop_at, piece, pause, pause_from, held_until, hold_at,
+                            longest_hold, &stop](size_t offset, httplib::DataSink &sink) {
         const qint64 at = from + static_cast<qint64>(offset);
+        if (held_until && at == hold_at && !released(*held_until, longest_hold, stop))
+            return false;
         if (at >= drop_at || (pause.count() > 0 && at >= pause_from && stop.wait_for(pause))
             || stop.raised())
             return false;
-        const qint64 count = std::min({piece, drop_at - at, to - at});
+        qint64 count = std::min({piece, drop_at - at, to - at});
+        if (held_until && at < hold_at)
+            count = std::min(count, hold_at - at);
         return sink.write(bytes.constData() + at, static_cast<size_t>(count));
     };
     switch (video.framing) {
@@ -127,10 +152,15 @@ void write_video(httplib::Response &response, const VideoFile &video,
         return;
     case VideoFile::Framing::Chunked:
     case VideoFile::Framing::Closed: {
-        const auto without_length = [send_from, length = static_cast<size_t>(to - from)](
-                                        size_t offset, httplib::DataSink &sink) {
+        const bool closed = video.framing == VideoFile::Framing::Closed;
+        const auto without_length = [send_from, length = static_cast<size_t>(to - from),
+                                     closed](size_t offset, httplib::DataSink &sink) {
             if (offset < length)
                 return send_from(offset, sink);
+            // Without a length the connection's close is the body's end: cpp-httplib would
+            // keep it open for the next request until it went idle.
+            if (closed)
+                return false;
             sink.done();
             return true;
         };

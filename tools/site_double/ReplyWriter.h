@@ -18,7 +18,13 @@ namespace site_double {
 
 class StopSignal;
 
-void write_answer(httplib::Response &response, const CannedAnswer &answer);
+// What becomes of the connection once an answer has gone out whole: kept alive for the next
+// request, or closed without a word (no "Connection: close"), as a server closes a kept-alive
+// connection that went idle; the client finds out when it next uses the connection.
+enum class AfterAnswer { KeepAlive, Close };
+
+void write_answer(httplib::Response &response, const CannedAnswer &answer,
+                  AfterAnswer after = AfterAnswer::KeepAlive);
 
 // The video as video says: from range_from with 206 (416 past the end), or else whole (or,
 // when video says so, a 206 of its beginning); drop_now cuts this answer off at

@@ -6,7 +6,8 @@
 
 namespace site_double {
 
-// Raised once when the double stops, so that every request it holds back lets go at once.
+// Raised once, so that whatever waits on it lets go at once: the double's stop, which lets
+// every request it holds back go, or a test's word that an answer it held may go.
 class StopSignal {
 public:
     void raise()

@@ -3,9 +3,12 @@
 #include <QByteArray>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace site_double {
+
+class StopSignal;
 
 // A video file as a download server serves it: whole, or from a byte offset when the client
 // asks with "Range: bytes=<offset>-" (or "bytes=<offset>-<last>") and the server honours
@@ -58,6 +61,13 @@ struct VideoFile {
     // The pause holds only for the file's bytes from this offset on: the connections that
     // fetch the file's start are done long before the others.
     qint64 pause_from = 0;
+    // With held_until set, every answer that passes hold_at bytes of the file (counted from
+    // the file's start) stops there until held_until is raised: a client caught mid-file for
+    // as long as a test needs, and no longer. After longest_hold it goes on by itself, so
+    // that a client that waits for what the test does after the hold is not held for ever.
+    qint64 hold_at = 0;
+    std::shared_ptr<const StopSignal> held_until;
+    std::chrono::milliseconds longest_hold{std::chrono::seconds(20)};
     // The first silent_times requests get no byte of answer for silent_for (the connection
     // held open), as from a server that takes a request and hangs.
     std::chrono::milliseconds silent_for{0};
