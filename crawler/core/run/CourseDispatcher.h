@@ -9,6 +9,7 @@
 #include "RunHost.h"
 #include "RunOptions.h"
 #include "SiteSettings.h"
+#include "StepChain.h"
 
 #include <QObject>
 #include <QString>
@@ -117,5 +118,5 @@ private:
     ListCrawler lists_;
     CourseHandOff hand_off_;
     RepeatForAll yes_to_all = RepeatForAll::Ask;
-    std::unique_ptr<QObject> context_;
+    StepChain steps_;
 };

@@ -4,9 +4,9 @@
 #include "HttpClient.h"
 #include "JsonValue.h"
 #include "OffThread.h"
-#include "RunHost.h"
 #include "RunOptions.h"
 #include "ServerAnswerText.h"
+#include "StepChain.h"
 
 #include <QObject>
 #include <QString>
@@ -57,19 +57,18 @@ public:
                   std::function<Found(PageReading &&, const std::optional<ErrorPage> &)> read,
                   std::function<void(Found)> then, const std::function<void()> &fetched = {})
     {
-        QObject *context = context_.get();
         fetch(
             url,
-            [host = &host_, context, url, flag, read, then, fetched](HttpResponse response) {
+            [this, url, flag, read, then, fetched](HttpResponse response) {
                 std::optional<ErrorPage> error_page;
                 if (is_error_status(response.status))
                     error_page = ErrorPage{url, response.status};
                 run_off_thread(
-                    context,
+                    steps_.context(),
                     [url, body = std::move(response.body), flag, read, error_page] {
                         return read(parse_page(url, body, flag), error_page);
                     },
-                    guarded_step(*host, [then](Found &&found) { then(std::move(found)); }));
+                    steps_.then<Found &&>([then](Found &&found) { then(std::move(found)); }));
                 if (fetched)
                     fetched();
             },
@@ -92,5 +91,5 @@ private:
     const RunOptions &options_;
     RunHost &host_;
     std::unique_ptr<HttpSession> session_;
-    std::unique_ptr<QObject> context_;
+    StepChain steps_;
 };
