@@ -19,7 +19,7 @@ protected:
                                    folder);
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host, background};
     QString folder;
 };
 
@@ -57,7 +57,7 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
         {"No to All", RepeatAnswer::DownloadAll, 1, "重复下载：", true},
     };
     for (const auto &c : cases) {
-        CourseDispatcher run{save_folder(), idm_standin(), site_settings(), host};
+        CourseDispatcher run{save_folder(), idm_standin(), site_settings(), host, background};
         speed_up(run);
         for (const QString id : {"C1", "C2", "C3"})
             run.record().append("old" + id);
@@ -84,7 +84,8 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
 
 TEST_F(RepeatPromptTest, UnreadableRecordSkipsTheCourse)
 {
-    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), site_settings(), host};
+    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), site_settings(), host,
+                             background};
     const CourseOutcome outcome = run_steps::dispatch_course(
         nowhere, site.url("/Course/CourseDirectory/C1"), "C1", "一", folder);
     EXPECT_EQ(outcome.result, CourseResult::Failed);

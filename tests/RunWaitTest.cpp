@@ -42,7 +42,7 @@ protected:
         return ticks_while_waiting > 0;
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host, background};
     QTimer ticker;
     // From when on the run waits, as the main thread sees it.
     std::function<bool()> waiting_from;

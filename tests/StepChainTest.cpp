@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include <future>
@@ -44,7 +45,7 @@ public:
             return;
         case Wait::OtherThread:
             run_off_thread(
-                chain.context(),
+                pool_, chain.context(),
                 [released = released_.get_future().share()] {
                     released.wait();
                     return 0;
@@ -68,7 +69,7 @@ public:
             QTimer::singleShot(pause, Qt::PreciseTimer, &sentinel_, [&] { after_it = true; });
         } else {
             released_.set_value();
-            off_thread_pool().waitForDone();
+            pool_.waitForDone();
             // Posted after the box's answer, the event point and the worker's result.
             QMetaObject::invokeMethod(
                 &sentinel_, [&] { after_it = true; }, Qt::QueuedConnection);
@@ -80,6 +81,7 @@ private:
     static constexpr std::chrono::milliseconds pause = 5ms;
     Wait wait_;
     std::promise<void> released_;
+    QThreadPool pool_;
     QObject sentinel_;
 };
 

@@ -9,11 +9,11 @@
 #include <variant>
 
 CourseDispatcher::CourseDispatcher(QString download_path, QString idm, SiteSettings site,
-                                   RunHost &host)
+                                   RunHost &host, RunBackground &background)
     : download_path(std::move(download_path)), idm(std::move(idm)), site_(std::move(site)),
-      host_(host), record_(this->download_path), pages_(options_, host_),
-      lists_(pages_, options_, host_),
-      hand_off_(this->idm, site_, options_, pages_, record_, host_), steps_(host_)
+      host_(host), background_(background), record_(this->download_path),
+      pages_(options_, host_, background_.pool()), lists_(pages_, options_, host_),
+      hand_off_(this->idm, site_, options_, pages_, record_, host_, background_), steps_(host_)
 {
 }
 
@@ -52,7 +52,7 @@ void CourseDispatcher::down_message_box(const QString &url, const QString &subje
 
     // A record of many runs is read off the window's thread.
     run_off_thread(
-        steps_.context(),
+        background_.pool(), steps_.context(),
         [record = record_, subject_id]() -> std::variant<bool, RecordError> {
             try {
                 return record.holds(subject_id);

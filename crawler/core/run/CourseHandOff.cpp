@@ -5,15 +5,14 @@
 #include "OwnDownloader.h"
 #include "PageFetcher.h"
 #include "ProgramStartFailure.h"
+#include "RunBackground.h"
 #include "RunHost.h"
 #include "SiteAddresses.h"
 #include "SiteSettings.h"
 #include "VideoLocation.h"
 
-#include <QPointer>
 #include <QProcess>
 #include <QTimer>
-#include <QVector>
 
 namespace {
 
@@ -81,14 +80,6 @@ PageFinding find_video_id(PageReading &&page, const std::optional<ErrorPage> &er
     return found_or_error_page(video_location::video_id(std::get<HtmlDocument>(page)), error_page);
 }
 
-// Download managers a run left running when it ended: the user's programs. A QProcess kills
-// its program when it is destroyed, so each is kept until its program ends by itself.
-QVector<QPointer<QProcess>> &download_managers_let_go()
-{
-    static QVector<QPointer<QProcess>> processes;
-    return processes;
-}
-
 } // namespace
 
 // The course under way and how far its hand-off has got.
@@ -106,9 +97,11 @@ struct CourseHandOff::Course {
 };
 
 CourseHandOff::CourseHandOff(QString idm, const SiteSettings &site, const RunOptions &options,
-                             PageFetcher &pages, const DownloadRecord &record, RunHost &host)
+                             PageFetcher &pages, const DownloadRecord &record, RunHost &host,
+                             RunBackground &background)
     : idm_(std::move(idm)), own_downloader_(is_own_downloader(idm_)), site_(site),
-      options_(options), pages_(pages), record_(record), host_(host), steps_(host)
+      options_(options), pages_(pages), record_(record), host_(host), background_(background),
+      steps_(host)
 {
 }
 
@@ -389,7 +382,6 @@ void CourseHandOff::let_download_manager_go()
         process->deleteLater();
         return;
     }
-    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-                     &QObject::deleteLater);
-    download_managers_let_go().append(process);
+    // The user's program: a QProcess destroyed would kill it.
+    background_.let_go(process);
 }

@@ -16,6 +16,7 @@
 #include <variant>
 
 class DownloadRecord;
+class RunBackground;
 class RunHost;
 struct SiteSettings;
 
@@ -23,9 +24,11 @@ struct SiteSettings;
 // video to the download manager, then records it. One course at a time.
 class CourseHandOff {
 public:
-    // The play pages and video information are read from site's two addresses.
+    // The play pages and video information are read from site's two addresses; a download
+    // manager still running when its course ends early is let go to background.
     CourseHandOff(QString idm, const SiteSettings &site, const RunOptions &options,
-                  PageFetcher &pages, const DownloadRecord &record, RunHost &host);
+                  PageFetcher &pages, const DownloadRecord &record, RunHost &host,
+                  RunBackground &background);
     ~CourseHandOff();
     CourseHandOff(const CourseHandOff &) = delete;
     CourseHandOff &operator=(const CourseHandOff &) = delete;
@@ -90,6 +93,7 @@ private:
     PageFetcher &pages_;
     const DownloadRecord &record_;
     RunHost &host_;
+    RunBackground &background_;
     StepChain steps_;
     std::shared_ptr<Course> course_;
     // The download manager of the course under way, from its start to its end.

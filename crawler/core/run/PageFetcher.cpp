@@ -35,8 +35,9 @@ PageReading PageFetcher::parse_page(const QString &url, const QByteArray &body, 
     return std::get<HtmlDocument>(std::move(page));
 }
 
-PageFetcher::PageFetcher(const RunOptions &options, RunHost &host)
-    : options_(options), host_(host), session_(std::make_unique<HttpSession>()), steps_(host)
+PageFetcher::PageFetcher(const RunOptions &options, RunHost &host, QThreadPool &pool)
+    : options_(options), host_(host), pool_(pool), session_(std::make_unique<HttpSession>()),
+      steps_(host)
 {
 }
 

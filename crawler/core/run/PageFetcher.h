@@ -39,7 +39,8 @@ struct ErrorPage {
 // when no answer comes, and each page parsed and read off the window's thread.
 class PageFetcher {
 public:
-    PageFetcher(const RunOptions &options, RunHost &host);
+    // The pages are parsed and searched on pool.
+    PageFetcher(const RunOptions &options, RunHost &host, QThreadPool &pool);
     ~PageFetcher();
     PageFetcher(const PageFetcher &) = delete;
     PageFetcher &operator=(const PageFetcher &) = delete;
@@ -64,7 +65,7 @@ public:
                 if (is_error_status(response.status))
                     error_page = ErrorPage{url, response.status};
                 run_off_thread(
-                    steps_.context(),
+                    pool_, steps_.context(),
                     [url, body = std::move(response.body), flag, read, error_page] {
                         return read(parse_page(url, body, flag), error_page);
                     },
@@ -90,6 +91,7 @@ private:
 
     const RunOptions &options_;
     RunHost &host_;
+    QThreadPool &pool_;
     std::unique_ptr<HttpSession> session_;
     StepChain steps_;
 };

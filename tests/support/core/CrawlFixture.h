@@ -3,6 +3,7 @@
 #include "ConsoleCapture.h"
 #include "CourseSite.h"
 #include "EnvironmentScope.h"
+#include "RunBackground.h"
 #include "RunHostDouble.h"
 #include "RunSteps.h"
 #include "SiteSettings.h"
@@ -42,6 +43,7 @@ protected:
     site_double::CourseSite site;
     ConsoleCapture console;
     RunHostDouble host;
+    RunBackground background;
 
 private:
     QTemporaryDir save_root_;
