@@ -246,6 +246,28 @@ TEST_F(ListCrawlerTest, FetchesNoPageWhileTheUserMayAct)
                            CourseSite::list_page_target(grade, other_subject, 2)}));
 }
 
+// A run ended at one of the list's event points (the window closed there) takes nothing more
+// of the list, though the crawler stays, as the window's dispatcher does: not the link it
+// stood before, nor any after it.
+TEST_F(ListCrawlerTest, AnEndAtAnEventPointTakesNoFurtherLink)
+{
+    site.add_subject(grade, subject, {{{"A", "甲", {}}, {"B", "乙", {}}, {"C", "丙", {}}}});
+    host.on_event_point([&] {
+        if (host.event_points() == 2)
+            dispatcher.abandon();
+    });
+    CourseDictionary courses;
+    bool ended = false;
+
+    dispatcher.lists().get_video_url(courses, first_page(), 1, [&](ListReading) { ended = true; });
+    ASSERT_TRUE(events_until([&] { return host.event_points() == 2; }));
+    let_everything_settle(background.pool());
+
+    EXPECT_EQ(entries(courses), QStringList({"A=甲"}));
+    EXPECT_EQ(host.event_points(), 2);
+    EXPECT_FALSE(ended);
+}
+
 // A close while several pages are in flight (page 7 being fetched, its answer held by the
 // site; page 8, a heavy one, being parsed or waiting for its turn) ends the crawl at once:
 // nothing is fetched or taken after it, and the crawl never reports its end.
