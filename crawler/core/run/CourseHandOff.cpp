@@ -170,17 +170,18 @@ std::optional<QString> CourseHandOff::found(const std::shared_ptr<Course> &cours
 void CourseHandOff::read_course_page(const std::shared_ptr<Course> &course, const QString &url)
 {
     show_step(QStringLiteral("读取课程页面"));
-    pages_.get_html<PageFinding>(url, true, find_play_link, [this, course](PageFinding page) {
-        if (const auto play_link = found(course, page, no_play_link))
-            read_play_page(course, *play_link);
-    });
+    pages_.get_html<PageFinding>(url, true, find_play_link,
+                                 [this, course](const PageFinding &page) {
+                                     if (const auto play_link = found(course, page, no_play_link))
+                                         read_play_page(course, *play_link);
+                                 });
 }
 
 void CourseHandOff::read_play_page(const std::shared_ptr<Course> &course, const QString &play_link)
 {
     show_step(QStringLiteral("读取播放页面"));
     const QString url = site_addresses::play_page(site_.course_site_base, play_link);
-    pages_.get_html<PageFinding>(url, true, find_video_id, [this, course](PageFinding page) {
+    pages_.get_html<PageFinding>(url, true, find_video_id, [this, course](const PageFinding &page) {
         if (const auto video_id = found(course, page, no_download_link))
             read_video_information(course, *video_id);
     });

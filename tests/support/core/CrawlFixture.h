@@ -19,8 +19,9 @@ class CourseDispatcher;
 
 // Everything a crawl meets from outside, for the dispatcher's and the run's tests: the
 // course-site double (configured as both site addresses), a save folder of its own, the
-// IDM stand-in logging its argument lists, the console captured, and a run host in the
-// window's place. The stand-in's log variable is put back as it was when the fixture ends.
+// IDM stand-in logging its argument lists, the console captured, a run host in the window's
+// place and the run background the program would hand in. The stand-in's log variable is
+// put back as it was when the fixture ends.
 class CrawlFixture : public ::testing::Test {
 protected:
     CrawlFixture();
