@@ -94,8 +94,8 @@ void Quorlen::idm_down(const RunStart &start, const std::function<void()> &resum
     // The dispatcher reports what it foresees; anything else must still not escape the
     // click handler, and the run still ends with its completion line.
     try {
-        auto dispatcher =
-            std::make_shared<CourseDispatcher>(start.save_folder, start.idm, settings, *run_host);
+        auto dispatcher = std::make_shared<CourseDispatcher>(start.save_folder, start.idm, settings,
+                                                             *run_host, run_background);
         dispatcher->options().retry_policy.give_up_after = settings.network_wait;
         if (dispatcher_setup)
             dispatcher_setup(*dispatcher);

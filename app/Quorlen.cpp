@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVector>
 
-Quorlen::Quorlen(SiteSettings settings, QWidget *parent)
+Quorlen::Quorlen(SiteSettings settings, RunBackground &background, QWidget *parent)
     : QMainWindow(parent), settings(std::move(settings)), grade_id(-1),
-      download_path(default_save_folder)
+      download_path(default_save_folder), run_background(background)
 {
     setupUi(this, this->settings);
     run_host = std::make_unique<WindowRunHost>(btn_down);

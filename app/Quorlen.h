@@ -16,6 +16,7 @@
 
 class CourseDispatcher;
 class CrawlRun;
+class RunBackground;
 struct RunProgress;
 class QAbstractButton;
 class QCloseEvent;
@@ -29,8 +30,9 @@ class QCloseEvent;
 class Quorlen : public QMainWindow, public Ui_MainWindow {
     Q_OBJECT
 public:
-    // The window crawls the site that settings name, read at the program's start.
-    explicit Quorlen(SiteSettings settings, QWidget *parent = nullptr);
+    // The window crawls the site that settings name, read at the program's start; its runs
+    // leave what outlasts them (RunBackground) to background, which outlives the window.
+    Quorlen(SiteSettings settings, RunBackground &background, QWidget *parent = nullptr);
     ~Quorlen() override;
 
     // The save folder until another is chosen: the drive letter alone, as the save field's
@@ -107,6 +109,7 @@ private:
     // Where the run now is, as the status bar shows it before each step.
     QString run_place;
 
+    RunBackground &run_background;
     std::unique_ptr<WindowRunHost> run_host;
     // The user's close of the window while one of the run's boxes blocks it.
     std::unique_ptr<CloseThroughBox> close_through_box;

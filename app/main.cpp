@@ -2,6 +2,7 @@
 #include "HighDpiScaling.h"
 #include "ProgressConsole.h"
 #include "Quorlen.h"
+#include "RunBackground.h"
 #include "SiteSettings.h"
 
 #include <QApplication>
@@ -12,7 +13,11 @@ int main(int argc, char *argv[])
     enable_high_dpi_scaling();
     QApplication app(argc, argv);
     install_chinese_qt_texts();
-    Quorlen window(SiteSettings::load(QCoreApplication::applicationDirPath()));
+    // Never destroyed, so that the program's end waits for none of the runs' work and kills
+    // none of the download managers they let go (RunBackground); kept here, where the
+    // sanitizer build sees it still held.
+    static RunBackground *const background = new RunBackground;
+    Quorlen window(SiteSettings::load(QCoreApplication::applicationDirPath()), *background);
     window.show();
     return app.exec();
 }

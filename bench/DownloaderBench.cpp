@@ -156,12 +156,13 @@ void downloader_hand_off(benchmark::State &state)
 
     QTemporaryDir standin_folder;
     QTemporaryDir downloader_folder;
+    RunBackground background;
     // The run's host, with no window of its own.
     WindowRunHost window_host(nullptr);
     CourseDispatcher with_standin(standin_folder.path(), standin, bench_site.settings(),
-                                  window_host);
+                                  window_host, background);
     CourseDispatcher with_downloader(downloader_folder.path(), downloader, bench_site.settings(),
-                                     window_host);
+                                     window_host, background);
     for (CourseDispatcher *dispatcher : {&with_standin, &with_downloader})
         dispatcher->options().pause_before_start = dispatcher->options().pause_after_end =
             std::chrono::milliseconds(0);

@@ -68,10 +68,11 @@ void event_loop_hold(benchmark::State &state)
     double run_seconds = 0;
     RunTally tally;
     for (auto _ : state) {
+        RunBackground background;
         // The run's host, with no window of its own.
         WindowRunHost window_host(nullptr);
-        auto dispatcher = std::make_shared<CourseDispatcher>(folder.path(), idm_standin,
-                                                             bench_site.settings(), window_host);
+        auto dispatcher = std::make_shared<CourseDispatcher>(
+            folder.path(), idm_standin, bench_site.settings(), window_host, background);
         CrawlRun run(
             {QStringLiteral("慢学科")},
             [&](const QString &subject_name) {

@@ -64,10 +64,11 @@ void hand_off(benchmark::State &state)
     }
 
     QTemporaryDir save_folder;
+    RunBackground background;
     // The run's host, with no window of its own.
     WindowRunHost window_host(nullptr);
     CourseDispatcher dispatcher(save_folder.path(), exit_at_once, bench_site.settings(),
-                                window_host);
+                                window_host, background);
     dispatcher.options().pause_before_start = dispatcher.options().pause_after_end =
         std::chrono::milliseconds(0);
     const QString subject_folder = dispatcher.create_dir(QStringLiteral("七年级/物理"));

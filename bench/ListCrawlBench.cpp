@@ -31,9 +31,11 @@ void list_crawl(benchmark::State &state)
     BenchSite &bench_site = BenchSite::instance();
     const QStringList &list_pages = bench_site.large_subject_list_pages();
     QTemporaryDir save_folder;
+    RunBackground background;
     // The run's host, with no window of its own.
     WindowRunHost window_host(nullptr);
-    CourseDispatcher dispatcher(save_folder.path(), QString(), bench_site.settings(), window_host);
+    CourseDispatcher dispatcher(save_folder.path(), QString(), bench_site.settings(), window_host,
+                                background);
     // A box would wait for a user; answered at once, it fails the benchmark instead.
     ModalAnswerer boxes;
 

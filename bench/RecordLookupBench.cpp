@@ -73,9 +73,11 @@ void record_lookup(benchmark::State &state)
         state.SkipWithError("cannot write the record");
         return;
     }
+    RunBackground background;
     // The run's host, with no window of its own.
     WindowRunHost window_host(nullptr);
-    CourseDispatcher dispatcher(save_folder.path(), QString(), SiteSettings(), window_host);
+    CourseDispatcher dispatcher(save_folder.path(), QString(), SiteSettings(), window_host,
+                                background);
     const QString absent_id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     // The first lookup reads the record; what earlier runs freed is given back first, so
     // that the peak shows what this one takes.

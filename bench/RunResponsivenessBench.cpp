@@ -15,6 +15,7 @@
 #include "HtmlPageReader.h"
 #include "ModalAnswerer.h"
 #include "Quorlen.h"
+#include "RunBackground.h"
 #include "SiteIdentifiers.h"
 
 #include <benchmark/benchmark.h>
@@ -93,7 +94,8 @@ double longest_stretch_of_run(benchmark::State &state, const QVector<QByteArray>
         site.set_answer(list_target(subjects.at(i)), CannedAnswer::html(pages.at(i)));
 
     QTemporaryDir save_folder;
-    Quorlen window(BenchSite::instance().settings());
+    RunBackground background;
+    Quorlen window(BenchSite::instance().settings(), background);
     window.idm = idm_standin;
     window.download_path = save_folder.path();
     window.show();
@@ -243,7 +245,8 @@ void event_loop_hold_during_outage(benchmark::State &state)
             }
         });
         QTemporaryDir save_folder;
-        Quorlen window(BenchSite::instance().settings());
+        RunBackground background;
+        Quorlen window(BenchSite::instance().settings(), background);
         window.idm = idm_standin;
         window.download_path = save_folder.path();
         window.show();

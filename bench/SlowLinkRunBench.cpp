@@ -59,10 +59,11 @@ void slow_link_run(benchmark::State &state)
     bool all_handed_off = true;
     for (auto _ : state) {
         QTemporaryDir save_folder;
+        RunBackground background;
         // The run's host, with no window of its own.
         WindowRunHost window_host(nullptr);
         CourseDispatcher dispatcher(save_folder.path(), exit_at_once, {relay_base, relay_base},
-                                    window_host);
+                                    window_host, background);
         dispatcher.options().pause_before_start = dispatcher.options().pause_after_end =
             std::chrono::milliseconds(0);
         const QString subject_folder = dispatcher.create_dir(QStringLiteral("慢网/学科"));

@@ -5,6 +5,7 @@
 //
 // Usage: quorlen_close_leaves_download_manager_probe <site address> <download manager> <save folder>
 #include "Quorlen.h"
+#include "RunBackground.h"
 #include "SiteSettings.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@ int main(int argc, char *argv[])
                      "<download manager> <save folder>\n");
         return 2;
     }
-    Quorlen window({arguments.at(1), arguments.at(1)});
+    // Never destroyed, as the program's own (main.cpp).
+    static RunBackground *const background = new RunBackground;
+    Quorlen window({arguments.at(1), arguments.at(1)}, *background);
     window.idm = arguments.at(2);
     window.download_path = arguments.at(3);
     window.show();

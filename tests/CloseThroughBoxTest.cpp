@@ -26,7 +26,7 @@ bool wait_for(const std::function<bool()> &done)
 
 class CloseThroughBoxTest : public CrawlFixture {
 protected:
-    CloseThroughBoxTest() : window(site_settings())
+    CloseThroughBoxTest() : window(site_settings(), background)
     {
         window.idm = idm_standin();
         window.download_path = save_folder();

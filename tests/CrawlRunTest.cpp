@@ -68,8 +68,8 @@ protected:
         return lines;
     }
 
-    std::shared_ptr<CourseDispatcher> dispatcher =
-        std::make_shared<CourseDispatcher>(save_folder(), idm_standin(), site_settings(), host);
+    std::shared_ptr<CourseDispatcher> dispatcher = std::make_shared<CourseDispatcher>(
+        save_folder(), idm_standin(), site_settings(), host, background);
     RunEnd end = RunEnd::Completed;
     QVector<SubjectReport> reports;
     CrawlRun *crawl_under_way = nullptr;
@@ -264,8 +264,8 @@ TEST_F(CrawlRunTest, DeepFolderOnWindowsCutsTheNamesOrSkipsTheSubject)
         return base + QString(subject_folder_length - base.size() - 7, 'd');
     };
     const auto run_in = [&](const QString &folder) {
-        dispatcher =
-            std::make_shared<CourseDispatcher>(folder, idm_standin(), site_settings(), host);
+        dispatcher = std::make_shared<CourseDispatcher>(folder, idm_standin(), site_settings(),
+                                                        host, background);
         speed_up(*dispatcher);
         ConsoleCapture lines;
         run({"音乐"});

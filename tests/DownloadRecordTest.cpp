@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host, background};
 };
 
 TEST_F(DownloadRecordTest, FirstLookupLeavesAnEmptyRecordAndAnswersNo)
@@ -105,7 +105,8 @@ TEST_F(DownloadRecordTest, RecordThatIsAFolderFailsWithItsPath)
 
 TEST_F(DownloadRecordTest, MissingSaveFolderFailsTheRecordWithoutConsoleLine)
 {
-    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), site_settings(), host};
+    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), site_settings(), host,
+                             background};
     EXPECT_THROW(nowhere.record().holds("C1"), RecordError);
     EXPECT_THROW(nowhere.record().append("t C1"), RecordError);
     EXPECT_TRUE(console.lines().isEmpty());
@@ -119,7 +120,7 @@ TEST_F(DownloadRecordTest, CreatesSubjectFoldersBelowTheSaveFolder)
     EXPECT_EQ(dispatcher.create_dir("七年级/物理"), folder);
 
     // A save folder picked at a drive's root ends in "/": paths are joined as they are.
-    CourseDispatcher at_root{save_folder() + "/", idm_standin(), site_settings(), host};
+    CourseDispatcher at_root{save_folder() + "/", idm_standin(), site_settings(), host, background};
     EXPECT_EQ(at_root.create_dir("一年级/语文"), save_folder() + "//一年级/语文");
     EXPECT_TRUE(QFileInfo(save_folder() + "/一年级/语文").isDir());
 }
@@ -170,7 +171,7 @@ TEST_F(DownloadRecordTest, LongIdsAreFoundWhereverTheTextHoldsThem)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write_record(c.content);
-        CourseDispatcher fresh{save_folder(), idm_standin(), site_settings(), host};
+        CourseDispatcher fresh{save_folder(), idm_standin(), site_settings(), host, background};
         EXPECT_EQ(fresh.record().holds(QString::fromUtf8(c.looked_for)), c.recorded);
     }
 }
@@ -190,7 +191,7 @@ TEST_F(DownloadRecordTest, TheIndexAnswersAsTheWholeTextDoes)
         write_record(content);
         QByteArray text = content;
         text.replace('\r', QByteArray());
-        CourseDispatcher fresh{save_folder(), idm_standin(), site_settings(), host};
+        CourseDispatcher fresh{save_folder(), idm_standin(), site_settings(), host, background};
         for (int lookup = 0; lookup < 30; ++lookup) {
             QByteArray id;
             if (lookup % 2 == 0) {

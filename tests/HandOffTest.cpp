@@ -38,7 +38,7 @@ protected:
     }
 
     const QString title = "第1课 春天/来了\\上";
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host, background};
     QString folder;
 };
 
@@ -232,7 +232,7 @@ TEST_F(HandOffTest, DownloadManagerThatCannotStartIsNamedAndTheCourseStaysUnreco
         const QString program = save_folder() + "/manager/IDMan.exe";
         c.make(program);
 
-        CourseDispatcher without_manager{save_folder(), program, site_settings(), host};
+        CourseDispatcher without_manager{save_folder(), program, site_settings(), host, background};
         speed_up(without_manager);
         const CourseOutcome outcome = run_steps::hand_off(
             without_manager, site.url("/Course/CourseDirectory/C1"), "C1", title, folder);

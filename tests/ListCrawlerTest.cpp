@@ -31,10 +31,10 @@ bool events_until(const std::function<bool()> &done)
 }
 
 // What the crawl leaves behind: its work, the off-thread pool's, and the deliveries of both.
-void let_everything_settle()
+void let_everything_settle(QThreadPool &pool)
 {
     for (int round = 0; round < 3; ++round) {
-        off_thread_pool().waitForDone();
+        pool.waitForDone();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -82,7 +82,7 @@ protected:
         return result;
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host, background};
 };
 
 TEST_F(ListCrawlerTest, ReadsPageOneThenTheOthersFromTheLast)
@@ -222,7 +222,7 @@ TEST_F(ListCrawlerTest, FetchesNoPageWhileTheUserMayAct)
         while (!page_4_may_come && !bound.hasExpired())
             QThread::msleep(1);
     });
-    CourseDispatcher nested(save_folder(), idm_standin(), site_settings(), host);
+    CourseDispatcher nested(save_folder(), idm_standin(), site_settings(), host, background);
     speed_up(nested);
     QStringList requested_meanwhile;
     // The event point before the only link of page 5, the first further page taken.
@@ -236,7 +236,7 @@ TEST_F(ListCrawlerTest, FetchesNoPageWhileTheUserMayAct)
         CourseDictionary other;
         run_steps::read_list(nested, other,
                              site.url(CourseSite::list_page_target(grade, other_subject)));
-        let_everything_settle();
+        let_everything_settle(background.pool());
         requested_meanwhile = site.requested_targets().mid(before);
     });
 
@@ -244,6 +244,28 @@ TEST_F(ListCrawlerTest, FetchesNoPageWhileTheUserMayAct)
     EXPECT_EQ(requested_meanwhile,
               QStringList({CourseSite::list_page_target(grade, other_subject),
                            CourseSite::list_page_target(grade, other_subject, 2)}));
+}
+
+// A run ended at one of the list's event points (the window closed there) takes nothing more
+// of the list, though the crawler stays, as the window's dispatcher does: not the link it
+// stood before, nor any after it.
+TEST_F(ListCrawlerTest, AnEndAtAnEventPointTakesNoFurtherLink)
+{
+    site.add_subject(grade, subject, {{{"A", "甲", {}}, {"B", "乙", {}}, {"C", "丙", {}}}});
+    host.on_event_point([&] {
+        if (host.event_points() == 2)
+            dispatcher.abandon();
+    });
+    CourseDictionary courses;
+    bool ended = false;
+
+    dispatcher.lists().get_video_url(courses, first_page(), 1, [&](ListReading) { ended = true; });
+    ASSERT_TRUE(events_until([&] { return host.event_points() == 2; }));
+    let_everything_settle(background.pool());
+
+    EXPECT_EQ(entries(courses), QStringList({"A=甲"}));
+    EXPECT_EQ(host.event_points(), 2);
+    EXPECT_FALSE(ended);
 }
 
 // A close while several pages are in flight (page 7 being fetched, its answer held by the
@@ -284,7 +306,7 @@ TEST_F(ListCrawlerTest, CloseEndsEveryPageInFlight)
 
     dispatcher.lists().get_video_url(courses, first_page(), 1, [&](ListReading) { ended = true; });
     ASSERT_TRUE(events_until([&] { return closed.load(); }));
-    let_everything_settle();
+    let_everything_settle(background.pool());
 
     EXPECT_EQ(site.requested_targets(), targets({1, 10, 9, 8, 7}));
     EXPECT_EQ(host.event_points(), event_points_at_close);

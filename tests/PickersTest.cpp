@@ -2,6 +2,7 @@
 #include "ModalAnswerer.h"
 #include "QStringPrinter.h"
 #include "Quorlen.h"
+#include "RunBackground.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +85,8 @@ protected:
     QTemporaryDir scratch;
     ModalAnswerer answerer;
     // A window whose runs these tests never start: it needs no course site.
-    Quorlen window{SiteSettings()};
+    RunBackground background;
+    Quorlen window{SiteSettings(), background};
 };
 
 TEST_F(PickersTest, IdmPickerAsksForAnExeAndTakesIdman)

@@ -2,6 +2,8 @@
 #include "CrawlFixture.h"
 #include "QStringPrinter.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 class RepeatPromptTest : public CrawlFixture {
@@ -19,7 +21,7 @@ protected:
                                    folder);
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host, background};
     QString folder;
 };
 
@@ -57,7 +59,7 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
         {"No to All", RepeatAnswer::DownloadAll, 1, "重复下载：", true},
     };
     for (const auto &c : cases) {
-        CourseDispatcher run{save_folder(), idm_standin(), site_settings(), host};
+        CourseDispatcher run{save_folder(), idm_standin(), site_settings(), host, background};
         speed_up(run);
         for (const QString id : {"C1", "C2", "C3"})
             run.record().append("old" + id);
@@ -82,9 +84,57 @@ TEST_F(RepeatPromptTest, AnswersDecideForTheCourseOrTheRestOfTheRun)
     }
 }
 
+// A run ended while a course's entry waits (the window closed then) goes no further with the
+// course, though the dispatcher stays, as the window's does: nothing is fetched, handed off or
+// recorded, and the course gets no outcome.
+TEST_F(RepeatPromptTest, AnEndWhileTheEntryWaitsGoesNoFurther)
+{
+    struct Case {
+        const char *waiting_for;
+        bool recorded;
+    };
+    for (const Case &c : {Case{"the record's lookup", false}, Case{"the repeat answer", true}}) {
+        if (c.recorded)
+            dispatch("C2", "二");
+        const QByteArray record_before = record();
+        const int calls_before = standin_calls().size();
+        const int steps_before = host.progress_texts(RunProgress::Kind::Step).size();
+        // The question is answered from the event loop, after the end.
+        host.set_repeat_answerer([this](const QString &) {
+            dispatcher.abandon();
+            return RepeatAnswer::Download;
+        });
+        bool ended = false;
+
+        dispatcher.down_message_box(site.url("/Course/CourseDirectory/C2"), "C2", "二", folder,
+                                    "二.mp4", [&](const CourseOutcome &) { ended = true; });
+        if (c.recorded) {
+            const QDeadlineTimer bound(20000);
+            run_events_until([&] { return !host.questions().isEmpty() || bound.hasExpired(); });
+            ASSERT_EQ(host.questions().size(), 1);
+        } else {
+            dispatcher.abandon();
+        }
+        background.pool().waitForDone();
+        // Posted after the lookup's result and the question's answer.
+        QObject sentinel;
+        bool after_it = false;
+        QMetaObject::invokeMethod(
+            &sentinel, [&] { after_it = true; }, Qt::QueuedConnection);
+        run_events_until([&] { return after_it; });
+
+        EXPECT_FALSE(ended) << c.waiting_for;
+        EXPECT_EQ(host.progress_texts(RunProgress::Kind::Step).size(), steps_before)
+            << c.waiting_for;
+        EXPECT_EQ(standin_calls().size(), calls_before) << c.waiting_for;
+        EXPECT_EQ(record(), record_before) << c.waiting_for;
+    }
+}
+
 TEST_F(RepeatPromptTest, UnreadableRecordSkipsTheCourse)
 {
-    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), site_settings(), host};
+    CourseDispatcher nowhere{save_folder() + "/gone", idm_standin(), site_settings(), host,
+                             background};
     const CourseOutcome outcome = run_steps::dispatch_course(
         nowhere, site.url("/Course/CourseDirectory/C1"), "C1", "一", folder);
     EXPECT_EQ(outcome.result, CourseResult::Failed);

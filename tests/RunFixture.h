@@ -56,7 +56,7 @@ const QString physics = subject_ids.value("物理");
 // otherwise).
 class RunFixture : public CrawlFixture {
 protected:
-    RunFixture() : window(site_settings())
+    RunFixture() : window(site_settings(), background)
     {
         window.idm = idm_standin();
         window.download_path = save_folder();

@@ -7,6 +7,7 @@
 #include "EventWait.h"
 #include "QStringPrinter.h"
 #include "RunHost.h"
+#include "StepChain.h"
 #include "Watchdog.h"
 
 #include <QTimer>
@@ -41,7 +42,7 @@ protected:
         return ticks_while_waiting > 0;
     }
 
-    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host};
+    CourseDispatcher dispatcher{save_folder(), idm_standin(), site_settings(), host, background};
     QTimer ticker;
     // From when on the run waits, as the main thread sees it.
     std::function<bool()> waiting_from;
@@ -125,17 +126,18 @@ TEST_F(RunWaitTest, RetryPauseLeavesTheThreadToItsEvents)
 
 // An event point goes on from the event loop, never within the call that reaches it, so that
 // what came before it (the user's click, a close) is handled first; and not at all once the
-// step's context is gone.
+// step's chain is gone.
 TEST_F(RunWaitTest, EventPointGoesOnFromTheEventLoopAfterWhatCameBefore)
 {
     QStringList order;
     QObject context;
-    auto ended = std::make_unique<QObject>();
+    StepChain steps(host);
+    auto ended = std::make_unique<StepChain>(host);
     QMetaObject::invokeMethod(
         &context, [&] { order << "earlier event"; }, Qt::QueuedConnection);
 
-    at_event_point(host, &context, [&] { order << "step"; });
-    at_event_point(host, ended.get(), [&] { order << "step of a run that ended"; });
+    steps.at_event_point([&] { order << "step"; });
+    ended->at_event_point([&] { order << "step of a run that ended"; });
     const QStringList within_the_calls = order;
     ended.reset();
     bool later_event = false;

@@ -2,6 +2,7 @@
 // scaled by the display's own factor, and every text has room.
 #include "QStringPrinter.h"
 #include "Quorlen.h"
+#include "RunBackground.h"
 #include "TextRoom.h"
 
 #include <QCheckBox>
@@ -20,7 +21,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     // A window whose runs these tests never start: it needs no course site.
-    Quorlen window{SiteSettings()};
+    RunBackground background;
+    Quorlen window{SiteSettings(), background};
 };
 
 TEST_F(ScaledWindowTest, WindowIsScaledByTheDisplaysOwnFactor)

@@ -2,6 +2,7 @@
 #include "ModalAnswerer.h"
 #include "QStringPrinter.h"
 #include "Quorlen.h"
+#include "RunBackground.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -70,7 +71,8 @@ protected:
 
     ModalAnswerer answerer;
     // A window whose runs these tests never start: it needs no course site.
-    Quorlen window{SiteSettings()};
+    RunBackground background;
+    Quorlen window{SiteSettings(), background};
     QHash<QString, QAbstractButton *> boxes;
 };
 

@@ -1,6 +1,7 @@
 // The main window as it opens: widget tree, placements, fonts, texts, groups, status-bar link.
 #include "QStringPrinter.h"
 #include "Quorlen.h"
+#include "RunBackground.h"
 #include "SiteSettings.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ protected:
     void SetUp() override
     {
         window = std::make_unique<Quorlen>(
-            SiteSettings{test_site_base, QStringLiteral("http://video.quorlen.test")});
+            SiteSettings{test_site_base, QStringLiteral("http://video.quorlen.test")}, background);
     }
 
     // Named widgets in creation order, without the toolkit's own inner parts.
@@ -126,6 +127,7 @@ protected:
         return names;
     }
 
+    RunBackground background;
     std::unique_ptr<Quorlen> window;
 };
 
@@ -312,10 +314,11 @@ TEST(WindowIconTest, IconComesFromTheWorkingFolderWhenPresent)
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(with_icon.filePath(QStringLiteral("quorlen.png"))));
 
+    RunBackground background;
     QDir::setCurrent(with_icon.path());
-    const bool icon_loaded = !Quorlen(SiteSettings()).windowIcon().isNull();
+    const bool icon_loaded = !Quorlen(SiteSettings(), background).windowIcon().isNull();
     QDir::setCurrent(without_icon.path());
-    const bool icon_missing = Quorlen(SiteSettings()).windowIcon().isNull();
+    const bool icon_missing = Quorlen(SiteSettings(), background).windowIcon().isNull();
     QDir::setCurrent(saved_folder);
 
     EXPECT_TRUE(icon_loaded);

@@ -8,4 +8,5 @@ quorlen_add_core_test(dispatcher_test
     RepeatPromptTest.cpp
     CrawlRunTest.cpp
     RunWaitTest.cpp
+    StepChainTest.cpp
     LIBS quorlen_core)

@@ -8,6 +8,7 @@
 #include "ProbeReport.h"
 
 #include "Quorlen.h"
+#include "RunBackground.h"
 #include "SiteSettings.h"
 
 #include <QApplication>
@@ -31,7 +32,9 @@ int main(int argc, char *argv[])
                      "<save folder> <close after ms>\n");
         return 2;
     }
-    Quorlen window({arguments.at(1), arguments.at(1)});
+    // Never destroyed, as the program's own (main.cpp).
+    static RunBackground *const background = new RunBackground;
+    Quorlen window({arguments.at(1), arguments.at(1)}, *background);
     window.idm = arguments.at(2);
     window.download_path = arguments.at(3);
     window.show();

@@ -28,12 +28,13 @@ int main(int argc, char *argv[])
         return 2;
     }
     const SiteSettings settings = SiteSettings::load(QCoreApplication::applicationDirPath());
-    Quorlen window(settings);
+    RunBackground background;
+    Quorlen window(settings, background);
     window.show();
     QCoreApplication::processEvents();
 
     WindowRunHost window_host(window.btn_down);
-    CourseDispatcher dispatcher(QDir::tempPath(), QString(), settings, window_host);
+    CourseDispatcher dispatcher(QDir::tempPath(), QString(), settings, window_host, background);
     CourseDictionary dict_course;
     // A box would wait for a user; answered at once, it fails the probe instead.
     const ModalAnswerer boxes;

@@ -7,6 +7,7 @@
 #include "ProbeReport.h"
 
 #include "Quorlen.h"
+#include "RunBackground.h"
 #include "SiteSettings.h"
 
 #include <QApplication>
@@ -38,7 +39,9 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    Quorlen window(SiteSettings::load(QCoreApplication::applicationDirPath()));
+    // Never destroyed, as the program's own (main.cpp).
+    static RunBackground *const background = new RunBackground;
+    Quorlen window(SiteSettings::load(QCoreApplication::applicationDirPath()), *background);
     FirstPaint first_paint;
     window.installEventFilter(&first_paint);
     window.show();

@@ -29,13 +29,6 @@ private:
     std::function<void()> deliver_;
 };
 
-QThreadPool &off_thread_pool()
-{
-    // Never destroyed: a pool's destructor waits for its work.
-    static QThreadPool *const pool = new QThreadPool;
-    return *pool;
-}
-
 std::shared_ptr<ResultLink> ResultLink::to(QObject *context, std::function<void()> deliver)
 {
     auto link = std::make_shared<ResultLink>();

@@ -9,12 +9,11 @@
 #include <variant>
 
 CourseDispatcher::CourseDispatcher(QString download_path, QString idm, SiteSettings site,
-                                   RunHost &host)
+                                   RunHost &host, RunBackground &background)
     : download_path(std::move(download_path)), idm(std::move(idm)), site_(std::move(site)),
-      host_(host), record_(this->download_path), pages_(options_, host_),
-      lists_(pages_, options_, host_),
-      hand_off_(this->idm, site_, options_, pages_, record_, host_),
-      context_(std::make_unique<QObject>())
+      host_(host), background_(background), record_(this->download_path),
+      pages_(options_, host_, background_.pool()), lists_(pages_, options_, host_),
+      hand_off_(this->idm, site_, options_, pages_, record_, host_, background_), steps_(host_)
 {
 }
 
@@ -33,7 +32,7 @@ QString CourseDispatcher::create_dir(const QString &path)
 
 std::optional<CourseOutcome> CourseDispatcher::abandon()
 {
-    context_ = std::make_unique<QObject>();
+    steps_.cancel();
     lists_.abandon();
     pages_.abandon();
     return hand_off_.abandon();
@@ -53,7 +52,7 @@ void CourseDispatcher::down_message_box(const QString &url, const QString &subje
 
     // A record of many runs is read off the window's thread.
     run_off_thread(
-        context_.get(),
+        background_.pool(), steps_.context(),
         [record = record_, subject_id]() -> std::variant<bool, RecordError> {
             try {
                 return record.holds(subject_id);
@@ -61,15 +60,13 @@ void CourseDispatcher::down_message_box(const QString &url, const QString &subje
                 return error;
             }
         },
-        while_alive<std::variant<bool, RecordError> &&>(
-            host_, context_.get(),
+        steps_.then<std::variant<bool, RecordError> &&>(
             [this, subject_name, hand_off_course, then](std::variant<bool, RecordError> &&found) {
                 if (const auto *error = std::get_if<RecordError>(&found)) {
-                    host_.inform(error->message(), while_alive<>(host_, context_.get(), [then] {
-                                     then(
-                                         CourseOutcome::failed(CourseTrouble::RecordUnreadable,
-                                                               QStringLiteral("无法读取下载记录")));
-                                 }));
+                    host_.inform(error->message(), steps_.then<>([then] {
+                        then(CourseOutcome::failed(CourseTrouble::RecordUnreadable,
+                                                   QStringLiteral("无法读取下载记录")));
+                    }));
                     return;
                 }
                 look_up_ended(std::get<bool>(found), subject_name, hand_off_course, then);
@@ -99,7 +96,7 @@ void CourseDispatcher::look_up_ended(bool recorded, const QString &subject_name,
 
     host_.ask_repeat(QStringLiteral("课程【") + subject_name
                          + QStringLiteral("】已下载。\n    点击【Yes】跳过下载。"),
-                     while_alive<RepeatAnswer>(host_, context_.get(), [=](RepeatAnswer answer) {
+                     steps_.then<RepeatAnswer>([=](RepeatAnswer answer) {
                          switch (answer) {
                          case RepeatAnswer::SkipAll:
                              yes_to_all = RepeatForAll::SkipAll;

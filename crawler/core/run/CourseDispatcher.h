@@ -6,9 +6,11 @@
 #include "DownloadRecord.h"
 #include "ListCrawler.h"
 #include "PageFetcher.h"
+#include "RunBackground.h"
 #include "RunHost.h"
 #include "RunOptions.h"
 #include "SiteSettings.h"
+#include "StepChain.h"
 
 #include <QObject>
 #include <QString>
@@ -73,7 +75,10 @@ class FolderError : public DispatchError {
 // courses. It talks to the user only through its host.
 class CourseDispatcher {
 public:
-    CourseDispatcher(QString download_path, QString idm, SiteSettings site, RunHost &host);
+    // Its pages are parsed on background's pool, and a download manager still running when
+    // the run ends is let go to it.
+    CourseDispatcher(QString download_path, QString idm, SiteSettings site, RunHost &host,
+                     RunBackground &background);
     ~CourseDispatcher();
     CourseDispatcher(const CourseDispatcher &) = delete;
     CourseDispatcher &operator=(const CourseDispatcher &) = delete;
@@ -111,11 +116,12 @@ private:
     QString idm;
     const SiteSettings site_;
     RunHost &host_;
+    RunBackground &background_;
     RunOptions options_;
     DownloadRecord record_;
     PageFetcher pages_;
     ListCrawler lists_;
     CourseHandOff hand_off_;
     RepeatForAll yes_to_all = RepeatForAll::Ask;
-    std::unique_ptr<QObject> context_;
+    StepChain steps_;
 };

@@ -5,15 +5,14 @@
 #include "OwnDownloader.h"
 #include "PageFetcher.h"
 #include "ProgramStartFailure.h"
+#include "RunBackground.h"
 #include "RunHost.h"
 #include "SiteAddresses.h"
 #include "SiteSettings.h"
 #include "VideoLocation.h"
 
-#include <QPointer>
 #include <QProcess>
 #include <QTimer>
-#include <QVector>
 
 namespace {
 
@@ -53,9 +52,7 @@ CourseOutcome server_answered(const ErrorPage &page)
     return CourseOutcome::failed(CourseTrouble::NotResolved, page.reason());
 }
 
-// What a course's page or its play page holds for the hand-off, read off the window's thread:
-// the link or the id looked for, if the page has it; the server's error answer, if it has not.
-using PageFinding = std::variant<FetchError, ErrorPage, std::optional<QString>>;
+using PageFinding = CourseHandOff::PageFinding;
 
 PageFinding found_or_error_page(std::optional<QString> found,
                                 const std::optional<ErrorPage> &error_page)
@@ -83,14 +80,6 @@ PageFinding find_video_id(PageReading &&page, const std::optional<ErrorPage> &er
     return found_or_error_page(video_location::video_id(std::get<HtmlDocument>(page)), error_page);
 }
 
-// Download managers a run left running when it ended: the user's programs. A QProcess kills
-// its program when it is destroyed, so each is kept until its program ends by itself.
-QVector<QPointer<QProcess>> &download_managers_let_go()
-{
-    static QVector<QPointer<QProcess>> processes;
-    return processes;
-}
-
 } // namespace
 
 // The course under way and how far its hand-off has got.
@@ -108,10 +97,11 @@ struct CourseHandOff::Course {
 };
 
 CourseHandOff::CourseHandOff(QString idm, const SiteSettings &site, const RunOptions &options,
-                             PageFetcher &pages, const DownloadRecord &record, RunHost &host)
+                             PageFetcher &pages, const DownloadRecord &record, RunHost &host,
+                             RunBackground &background)
     : idm_(std::move(idm)), own_downloader_(is_own_downloader(idm_)), site_(site),
-      options_(options), pages_(pages), record_(record), host_(host),
-      context_(std::make_unique<QObject>())
+      options_(options), pages_(pages), record_(record), host_(host), background_(background),
+      steps_(host)
 {
 }
 
@@ -128,10 +118,10 @@ void CourseHandOff::show_step(const QString &step) const
 void CourseHandOff::fail(const std::shared_ptr<Course> &course, const QString &box,
                          const CourseOutcome &outcome)
 {
-    host_.inform(box, while_alive<>(host_, context_.get(), [this, course, outcome] {
-                     course_.reset();
-                     course->then(outcome);
-                 }));
+    host_.inform(box, steps_.then<>([this, course, outcome] {
+        course_.reset();
+        course->then(outcome);
+    }));
 }
 
 // A page of the course not read: a box says why, unless the site is gone, which the run
@@ -146,6 +136,10 @@ void CourseHandOff::page_failed(const std::shared_ptr<Course> &course, const Fet
     fail(course, page_unreadable_text(error), page_unreadable(error));
 }
 
+// The hand-off's six steps, each started by the one before it once its answer is in:
+// read_course_page, read_play_page, read_video_information, pause_before_start,
+// start_download_manager and wait_for_download_manager. A step that fails ends the course
+// through fail(), with a box; a page step's failure is told apart once, in found().
 void CourseHandOff::get_mp4_url(const QString &url, const QString &subject_id, const QString &title,
                                 const QString &path, const QString &file_name,
                                 std::function<void(CourseOutcome)> then)
@@ -153,47 +147,44 @@ void CourseHandOff::get_mp4_url(const QString &url, const QString &subject_id, c
     auto course = std::make_shared<Course>();
     *course = Course{subject_id, title, path, file_name, {}, std::move(then), false, {}};
     course_ = course;
-    show_step(QStringLiteral("读取课程页面"));
-    pages_.get_html<PageFinding>(url, true, find_play_link, [this, course](PageFinding page) {
-        if (const auto *error = std::get_if<FetchError>(&page)) {
-            page_failed(course, *error);
-            return;
-        }
-        if (const auto *error_page = std::get_if<ErrorPage>(&page)) {
-            fail(course, error_page->text(), server_answered(*error_page));
-            return;
-        }
-        const auto &play_link = std::get<std::optional<QString>>(page);
-        if (!play_link) {
-            fail(course, no_play_link, not_resolved(no_play_link));
-            return;
-        }
-        resolve_play_page(course, *play_link);
-    });
+    read_course_page(course, url);
 }
 
-void CourseHandOff::resolve_play_page(const std::shared_ptr<Course> &course,
-                                      const QString &play_link)
+std::optional<QString> CourseHandOff::found(const std::shared_ptr<Course> &course,
+                                            const PageFinding &page, const QString &missing)
+{
+    if (const auto *error = std::get_if<FetchError>(&page)) {
+        page_failed(course, *error);
+        return std::nullopt;
+    }
+    if (const auto *error_page = std::get_if<ErrorPage>(&page)) {
+        fail(course, error_page->text(), server_answered(*error_page));
+        return std::nullopt;
+    }
+    const auto &found = std::get<std::optional<QString>>(page);
+    if (!found)
+        fail(course, missing, not_resolved(missing));
+    return found;
+}
+
+void CourseHandOff::read_course_page(const std::shared_ptr<Course> &course, const QString &url)
+{
+    show_step(QStringLiteral("读取课程页面"));
+    pages_.get_html<PageFinding>(url, true, find_play_link,
+                                 [this, course](const PageFinding &page) {
+                                     if (const auto play_link = found(course, page, no_play_link))
+                                         read_play_page(course, *play_link);
+                                 });
+}
+
+void CourseHandOff::read_play_page(const std::shared_ptr<Course> &course, const QString &play_link)
 {
     show_step(QStringLiteral("读取播放页面"));
-    pages_.get_html<PageFinding>(
-        site_addresses::play_page(site_.course_site_base, play_link), true, find_video_id,
-        [this, course](PageFinding page) {
-            if (const auto *error = std::get_if<FetchError>(&page)) {
-                page_failed(course, *error);
-                return;
-            }
-            if (const auto *error_page = std::get_if<ErrorPage>(&page)) {
-                fail(course, error_page->text(), server_answered(*error_page));
-                return;
-            }
-            const auto &video_id = std::get<std::optional<QString>>(page);
-            if (!video_id) {
-                fail(course, no_download_link, not_resolved(no_download_link));
-                return;
-            }
+    const QString url = site_addresses::play_page(site_.course_site_base, play_link);
+    pages_.get_html<PageFinding>(url, true, find_video_id, [this, course](const PageFinding &page) {
+        if (const auto video_id = found(course, page, no_download_link))
             read_video_information(course, *video_id);
-        });
+    });
 }
 
 void CourseHandOff::read_video_information(const std::shared_ptr<Course> &course,
@@ -215,7 +206,7 @@ void CourseHandOff::read_video_information(const std::shared_ptr<Course> &course
                 no_video_address(course, information.error_page);
                 return;
             }
-            hand_off(course, std::get<JsonValue>(page), information.error_page);
+            pause_before_start(course, std::get<JsonValue>(page), information.error_page);
         });
 }
 
@@ -228,9 +219,9 @@ void CourseHandOff::no_video_address(const std::shared_ptr<Course> &course,
         fail(course, no_download_link, not_resolved(no_download_link));
 }
 
-void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
-                             const JsonValue &video_information,
-                             const std::optional<ErrorPage> &error_page)
+void CourseHandOff::pause_before_start(const std::shared_ptr<Course> &course,
+                                       const JsonValue &video_information,
+                                       const std::optional<ErrorPage> &error_page)
 {
     try {
         course->mp4_address = video_location::mp4_address(video_information);
@@ -248,9 +239,7 @@ void CourseHandOff::hand_off(const std::shared_ptr<Course> &course,
     }
 
     show_step(QStringLiteral("稍候交给IDM"));
-    // A coarse timer may end the pause up to 5 % early.
-    QTimer::singleShot(options_.pause_before_start, Qt::PreciseTimer, context_.get(),
-                       guarded_step(host_, [this, course] { start_download_manager(course); }));
+    steps_.after(options_.pause_before_start, [this, course] { start_download_manager(course); });
 }
 
 void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course)
@@ -260,25 +249,25 @@ void CourseHandOff::start_download_manager(const std::shared_ptr<Course> &course
     // gets it all the same (own_downloader_taken).
     download_manager_->setProcessChannelMode(own_downloader_ ? QProcess::ForwardedOutputChannel
                                                              : QProcess::ForwardedChannels);
-    QObject::connect(download_manager_, &QProcess::started, context_.get(), [this, course] {
-        guard_step(host_, [&] {
-            if (!own_downloader_)
-                record(course);
-            wait_for_download_manager(course);
-        });
-    });
-    QObject::connect(download_manager_, &QProcess::errorOccurred, context_.get(),
-                     guarded_step(host_, [this, course](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         download_manager_->deleteLater();
-                         download_manager_ = nullptr;
-                         fail(course,
-                              QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
-                                  .arg(idm_, program_start_failure_reason(idm_)),
-                              CourseOutcome::failed(CourseTrouble::DownloadManagerUnstartable,
-                                                    QStringLiteral("无法启动IDM下载器")));
+    QObject::connect(download_manager_, &QProcess::started, steps_.context(),
+                     steps_.then<>([this, course] {
+                         if (!own_downloader_)
+                             record(course);
+                         wait_for_download_manager(course);
                      }));
+    QObject::connect(
+        download_manager_, &QProcess::errorOccurred, steps_.context(),
+        steps_.then<QProcess::ProcessError>([this, course](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            download_manager_->deleteLater();
+            download_manager_ = nullptr;
+            fail(course,
+                 QStringLiteral("无法启动IDM下载器：%1\n原因：%2")
+                     .arg(idm_, program_start_failure_reason(idm_)),
+                 CourseOutcome::failed(CourseTrouble::DownloadManagerUnstartable,
+                                       QStringLiteral("无法启动IDM下载器")));
+        }));
     download_manager_->start(idm_,
                              {QStringLiteral("/d"), course->mp4_address, QStringLiteral("/p"),
                               course->path, QStringLiteral("/f"), course->file_name,
@@ -305,21 +294,19 @@ void CourseHandOff::record(const std::shared_ptr<Course> &course)
 void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &course)
 {
     show_step(QStringLiteral("等待IDM接收"));
-    auto *notice = new QTimer(context_.get());
+    auto *notice = new QTimer(steps_.context());
     notice->setSingleShot(true);
-    QObject::connect(notice, &QTimer::timeout, context_.get(), [this] {
-        guard_step(host_, [this] {
-            console::write_line(waiting_for_download_manager);
-            show_step(download_manager_still_running);
-        });
-    });
+    QObject::connect(notice, &QTimer::timeout, steps_.context(), steps_.then<>([this] {
+        console::write_line(waiting_for_download_manager);
+        show_step(download_manager_still_running);
+    }));
     notice->start(options_.download_manager_notice_delay);
     // IDM's exit status says nothing; the own downloader's says whether it took the video.
     QObject::connect(
         download_manager_, qOverload<int, QProcess::ExitStatus>(&QProcess::finished),
-        context_.get(),
-        guarded_step(
-            host_, [this, course, notice](int exit_code, QProcess::ExitStatus exit_status) {
+        steps_.context(),
+        steps_.then<int, QProcess::ExitStatus>(
+            [this, course, notice](int exit_code, QProcess::ExitStatus exit_status) {
                 notice->deleteLater();
                 const std::optional<QString> refusal =
                     own_downloader_taken(course, exit_code, exit_status);
@@ -331,18 +318,16 @@ void CourseHandOff::wait_for_download_manager(const std::shared_ptr<Course> &cou
                     return;
                 }
                 show_step(QStringLiteral("稍候读取下一个课程"));
-                QTimer::singleShot(options_.pause_after_end, Qt::PreciseTimer, context_.get(),
-                                   guarded_step(host_, [this, course] {
-                                       if (course->record_failure) {
-                                           fail(course, *course->record_failure,
-                                                {CourseResult::HandedOff,
-                                                 CourseTrouble::RecordUnwritable,
-                                                 QStringLiteral("没有记入下载记录")});
-                                           return;
-                                       }
-                                       course_.reset();
-                                       course->then(CourseOutcome::handed_off());
-                                   }));
+                steps_.after(options_.pause_after_end, [this, course] {
+                    if (course->record_failure) {
+                        fail(course, *course->record_failure,
+                             {CourseResult::HandedOff, CourseTrouble::RecordUnwritable,
+                              QStringLiteral("没有记入下载记录")});
+                        return;
+                    }
+                    course_.reset();
+                    course->then(CourseOutcome::handed_off());
+                });
             }));
 }
 
@@ -365,7 +350,7 @@ std::optional<QString> CourseHandOff::own_downloader_taken(const std::shared_ptr
 
 std::optional<CourseOutcome> CourseHandOff::abandon()
 {
-    context_ = std::make_unique<QObject>();
+    steps_.cancel();
     const std::shared_ptr<Course> course = std::exchange(course_, nullptr);
     if (course && download_manager_ && !course->handed_off) {
         if (own_downloader_) {
@@ -398,7 +383,6 @@ void CourseHandOff::let_download_manager_go()
         process->deleteLater();
         return;
     }
-    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
-                     &QObject::deleteLater);
-    download_managers_let_go().append(process);
+    // The user's program: a QProcess destroyed would kill it.
+    background_.let_go(process);
 }

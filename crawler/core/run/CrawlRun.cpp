@@ -21,14 +21,14 @@ CrawlRun::~CrawlRun() = default;
 void CrawlRun::start(Finished finished)
 {
     finished_ = std::move(finished);
+    steps_ = std::make_unique<StepChain>(current_()->host());
     current_()->host().show_progress({RunProgress::Kind::RunStarted, {}});
     start_subject();
 }
 
 void CrawlRun::inform(const QString &text, std::function<void()> then)
 {
-    RunHost &host = current_()->host();
-    host.inform(text, while_alive<>(host, this, std::move(then)));
+    current_()->host().inform(text, steps_->then<>(std::move(then)));
 }
 
 void CrawlRun::start_subject()
@@ -58,9 +58,7 @@ void CrawlRun::start_subject()
         dict_course_,
         site_addresses::first_list_page(course_site_base_, subject_.grade_guid,
                                         subject_.subject_guid),
-        1, while_alive<ListReading>(step_dispatcher_->host(), this, [this](ListReading list) {
-            list_read(list);
-        }));
+        1, steps_->then<ListReading>([this](ListReading list) { list_read(list); }));
 }
 
 void CrawlRun::list_read(const ListReading &list)
@@ -106,7 +104,7 @@ void CrawlRun::next_course()
         subject_ended();
         return;
     }
-    at_event_point(current_()->host(), this, [this] {
+    steps_->at_event_point([this] {
         const QString &course_id = dict_course_.ids()[course_];
         const QString &title = titles_[course_];
         step_dispatcher_ = current_();
@@ -119,8 +117,7 @@ void CrawlRun::next_course()
         step_dispatcher_->down_message_box(
             site_addresses::course_page(course_site_base_, course_id), course_id, title,
             subject_folder_, file_names_[course_],
-            while_alive<CourseOutcome>(
-                step_dispatcher_->host(), this,
+            steps_->then<CourseOutcome>(
                 [this](const CourseOutcome &outcome) { course_ended(outcome); }));
     });
 }
@@ -227,7 +224,7 @@ void CrawlRun::site_gone()
                                "已交给下载器的课程都记在下载记录里。")
                     .arg(duration_text(current_()->options().retry_policy.give_up_after),
                          not_read.join(QStringLiteral("、"))),
-                while_alive<>(host, this, [this] {
+                steps_->then<>([this] {
                     if (!ended())
                         finish(RunEnd::SiteGone);
                 }));

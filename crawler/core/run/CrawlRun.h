@@ -3,6 +3,7 @@
 #include "CourseDispatcher.h"
 #include "RunSummary.h"
 #include "RunTally.h"
+#include "StepChain.h"
 
 #include <QObject>
 #include <QString>
@@ -101,6 +102,9 @@ private:
     CurrentDispatcher current_;
     QString course_site_base_;
     Finished finished_;
+    // The run's own steps, from its start: their failures go to the host of the dispatcher it
+    // started with, which every dispatcher of the window's runs shares.
+    std::unique_ptr<StepChain> steps_;
 
     Phase phase_ = Phase::NotStarted;
     QVector<SubjectReport> reports_;

@@ -88,7 +88,7 @@ struct ListCrawler::PageLinks {
 };
 
 ListCrawler::ListCrawler(PageFetcher &pages, const RunOptions &options, RunHost &host)
-    : pages_(pages), options_(options), host_(host), context_(std::make_unique<QObject>())
+    : pages_(pages), options_(options), host_(host), steps_(host)
 {
 }
 
@@ -107,7 +107,7 @@ void ListCrawler::drop_crawl()
 
 ListReading ListCrawler::abandon()
 {
-    context_ = std::make_unique<QObject>();
+    steps_.cancel();
     ListReading reading = crawl_ ? crawl_->reading : ListReading{};
     reading.interrupted = true;
     drop_crawl();
@@ -144,7 +144,6 @@ void ListCrawler::end_crawl(const std::shared_ptr<Crawl> &crawl)
 void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &url, ListPage page,
                             const std::function<void()> &done)
 {
-    QObject *context = context_.get();
     if (const auto *error = std::get_if<FetchError>(&page)) {
         // A site gone ends the run, which says so once: the list goes no further.
         if (error->failure() == FetchFailure::NoAnswer) {
@@ -155,7 +154,7 @@ void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &
         // A list page that cannot be read costs its own courses only: the first page's loss
         // leaves no page count, a further page's the other pages to read.
         ++crawl->reading.pages_unread;
-        host_.inform(fetch_failure_text(*error), while_alive(host_, context, done));
+        host_.inform(fetch_failure_text(*error), steps_.then<>(done));
         return;
     }
     ++crawl->reading.pages_read;
@@ -163,7 +162,7 @@ void ListCrawler::take_page(const std::shared_ptr<Crawl> &crawl, const QString &
     if (found.links.empty()) {
         host_.inform(found.error_answer.isEmpty() ? QStringLiteral("抱歉没找到课程链接。")
                                                   : found.error_answer,
-                     while_alive(host_, context, done));
+                     steps_.then<>(done));
         return;
     }
     auto read = std::make_shared<PageLinks>();
@@ -183,7 +182,7 @@ void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
     if (i < read->links.size()) {
         if (crawl->further)
             crawl->further->hold();
-        at_event_point(host_, context_.get(), [=] {
+        steps_.at_event_point([=] {
             if (crawl->further)
                 crawl->further->release();
             const CourseLinkText &link = read->links[i];
@@ -203,7 +202,7 @@ void ListCrawler::take_link(const std::shared_ptr<Crawl> &crawl,
     const int page_count = course_link::page_count(*read->page_count_text).value_or(1);
     if (page_count > believable_page_count) {
         host_.inform(QStringLiteral("课程列表的页数不可信：%1，只读取了第1页。").arg(page_count),
-                     while_alive(host_, context_.get(), read->done));
+                     steps_.then<>(read->done));
         return;
     }
     read_further_pages(crawl, read->url, page_count, read->done);
@@ -222,17 +221,16 @@ void ListCrawler::read_further_pages(const std::shared_ptr<Crawl> &crawl, const 
         done();
         return;
     }
-    QObject *context = context_.get();
     crawl->further = ReadAhead<ListPage>::start(
         page_count - 1, options_.list_pages_ahead,
-        [this, context, url, page_count](int place, const std::function<void()> &fetched,
-                                         const std::function<void(ListPage)> &read) {
+        [this, url, page_count](int place, const std::function<void()> &fetched,
+                                const std::function<void(ListPage)> &read) {
             pages_.get_html<ListPage>(
                 site_addresses::further_list_page(url, page_count - place), true,
                 [](PageReading &&page, const std::optional<ErrorPage> &error_page) {
                     return read_list_page(std::move(page), error_page, false);
                 },
-                while_alive<ListPage>(host_, context, read), while_alive(host_, context, fetched));
+                steps_.then<ListPage>(read), steps_.then<>(fetched));
         });
     take_further_page(crawl, page_count, page_count, done);
 }

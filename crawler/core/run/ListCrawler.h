@@ -2,6 +2,7 @@
 
 #include "CourseDictionary.h"
 #include "PageFetcher.h"
+#include "StepChain.h"
 
 #include <QObject>
 #include <QString>
@@ -64,6 +65,6 @@ private:
     PageFetcher &pages_;
     const RunOptions &options_;
     RunHost &host_;
-    std::unique_ptr<QObject> context_;
+    StepChain steps_;
     std::shared_ptr<Crawl> crawl_;
 };

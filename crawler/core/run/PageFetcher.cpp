@@ -35,9 +35,9 @@ PageReading PageFetcher::parse_page(const QString &url, const QByteArray &body, 
     return std::get<HtmlDocument>(std::move(page));
 }
 
-PageFetcher::PageFetcher(const RunOptions &options, RunHost &host)
-    : options_(options), host_(host), session_(std::make_unique<HttpSession>()),
-      context_(std::make_unique<QObject>())
+PageFetcher::PageFetcher(const RunOptions &options, RunHost &host, QThreadPool &pool)
+    : options_(options), host_(host), pool_(pool), session_(std::make_unique<HttpSession>()),
+      steps_(host)
 {
 }
 
@@ -45,21 +45,20 @@ PageFetcher::~PageFetcher() = default;
 
 void PageFetcher::abandon()
 {
-    context_ = std::make_unique<QObject>();
+    steps_.cancel();
     session_ = std::make_unique<HttpSession>();
 }
 
 void PageFetcher::fetch(const QString &url, const std::function<void(HttpResponse)> &then,
                         const std::function<void(FetchError)> &failed)
 {
-    QObject *context = context_.get();
     http_get_retrying(
         *session_, url, browser_header_fields(), options_.fetch_limits, options_.retry_policy,
-        *options_.clock, context,
+        *options_.clock, steps_.context(),
         [this](const QString &retry_text) {
             host_.show_progress({RunProgress::Kind::Step, retry_text});
         },
-        while_alive<HttpResult>(host_, context, [then, failed](HttpResult result) {
+        steps_.then<HttpResult>([then, failed](HttpResult result) {
             if (auto *error = std::get_if<FetchError>(&result)) {
                 failed(*error);
                 return;

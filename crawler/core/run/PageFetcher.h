@@ -4,9 +4,9 @@
 #include "HttpClient.h"
 #include "JsonValue.h"
 #include "OffThread.h"
-#include "RunHost.h"
 #include "RunOptions.h"
 #include "ServerAnswerText.h"
+#include "StepChain.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +39,8 @@ struct ErrorPage {
 // when no answer comes, and each page parsed and read off the window's thread.
 class PageFetcher {
 public:
-    PageFetcher(const RunOptions &options, RunHost &host);
+    // The pages are parsed and searched on pool.
+    PageFetcher(const RunOptions &options, RunHost &host, QThreadPool &pool);
     ~PageFetcher();
     PageFetcher(const PageFetcher &) = delete;
     PageFetcher &operator=(const PageFetcher &) = delete;
@@ -57,19 +58,18 @@ public:
                   std::function<Found(PageReading &&, const std::optional<ErrorPage> &)> read,
                   std::function<void(Found)> then, const std::function<void()> &fetched = {})
     {
-        QObject *context = context_.get();
         fetch(
             url,
-            [host = &host_, context, url, flag, read, then, fetched](HttpResponse response) {
+            [this, url, flag, read, then, fetched](HttpResponse response) {
                 std::optional<ErrorPage> error_page;
                 if (is_error_status(response.status))
                     error_page = ErrorPage{url, response.status};
                 run_off_thread(
-                    context,
+                    pool_, steps_.context(),
                     [url, body = std::move(response.body), flag, read, error_page] {
                         return read(parse_page(url, body, flag), error_page);
                     },
-                    guarded_step(*host, [then](Found &&found) { then(std::move(found)); }));
+                    steps_.then<Found &&>([then](Found &&found) { then(std::move(found)); }));
                 if (fetched)
                     fetched();
             },
@@ -91,6 +91,7 @@ private:
 
     const RunOptions &options_;
     RunHost &host_;
+    QThreadPool &pool_;
     std::unique_ptr<HttpSession> session_;
-    std::unique_ptr<QObject> context_;
+    StepChain steps_;
 };

@@ -1,10 +1,12 @@
 #include "RunHost.h"
 
-#include <QTimer>
-
-void at_event_point(RunHost &host, QObject *context, std::function<void()> then)
+QString failure_text(const std::exception_ptr &failure)
 {
-    QTimer::singleShot(0, context, [&host, context, then = std::move(then)] {
-        guard_step(host, [&] { host.let_user_act(while_alive(host, context, then)); });
-    });
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("未知错误");
+    }
 }

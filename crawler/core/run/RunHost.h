@@ -1,8 +1,5 @@
 #pragma once
 
-#include "StepGuard.h"
-
-#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -46,30 +43,10 @@ public:
     // One of the run's event points: go_on runs once what the user asked for there is done
     // (a run started meanwhile runs first).
     virtual void let_user_act(std::function<void()> go_on) = 0;
-    // A step of the run threw what nobody foresaw (guard_step): the host's handler ends the
+    // A step of the run threw what nobody foresaw (StepChain): the host's handler ends the
     // run under way and says why; a host without one lets the failure go on to the caller.
     virtual void step_failed(std::exception_ptr failure) = 0;
 };
 
-template <class T>
-struct NotDeduced {
-    using type = T;
-};
-
-// then, called only while context lives: what a run left behind when it ended never runs.
-// It is a step of the run, guarded (guard_step) for host. The arguments are named:
-// while_alive<RepeatAnswer>(host, this, ...).
-template <class... Args>
-std::function<void(Args...)>
-while_alive(RunHost &host, QObject *context,
-            typename NotDeduced<std::function<void(Args...)>>::type then)
-{
-    return [&host, alive = QPointer<QObject>(context), then = std::move(then)](Args... args) {
-        if (alive)
-            guard_step(host, [&] { then(std::forward<Args>(args)...); });
-    };
-}
-
-// Goes on through then at the run's next event point, from the event loop, so that every
-// step is taken with the events that came before it handled.
-void at_event_point(RunHost &host, QObject *context, std::function<void()> then);
+// What a failure says to the user: the exception's own text, or that nothing is known of it.
+QString failure_text(const std::exception_ptr &failure);

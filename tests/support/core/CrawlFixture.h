@@ -3,6 +3,7 @@
 #include "ConsoleCapture.h"
 #include "CourseSite.h"
 #include "EnvironmentScope.h"
+#include "RunBackground.h"
 #include "RunHostDouble.h"
 #include "RunSteps.h"
 #include "SiteSettings.h"
@@ -18,8 +19,9 @@ class CourseDispatcher;
 
 // Everything a crawl meets from outside, for the dispatcher's and the run's tests: the
 // course-site double (configured as both site addresses), a save folder of its own, the
-// IDM stand-in logging its argument lists, the console captured, and a run host in the
-// window's place. The stand-in's log variable is put back as it was when the fixture ends.
+// IDM stand-in logging its argument lists, the console captured, a run host in the window's
+// place and the run background the program would hand in. The stand-in's log variable is
+// put back as it was when the fixture ends.
 class CrawlFixture : public ::testing::Test {
 protected:
     CrawlFixture();
@@ -42,6 +44,7 @@ protected:
     site_double::CourseSite site;
     ConsoleCapture console;
     RunHostDouble host;
+    RunBackground background;
 
 private:
     QTemporaryDir save_root_;
