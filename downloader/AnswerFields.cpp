@@ -56,3 +56,30 @@ bool network_failure(CURLcode result)
         return false;
     }
 }
+
+bool AnswerHeader::take(const QByteArray &line)
+{
+    const QByteArray lower = line.toLower();
+    const auto value = [&line](int name_length) { return line.mid(name_length).trimmed(); };
+    if (line.startsWith("HTTP/")) {
+        *this = {};
+        return true;
+    }
+    if (lower.startsWith("accept-ranges:"))
+        accepts_ranges = lower.contains("bytes");
+    else if (lower.startsWith("content-range:"))
+        content_range = value(14);
+    else if (lower.startsWith("etag:"))
+        etag = value(5);
+    else if (lower.startsWith("last-modified:"))
+        last_modified = value(14);
+    else if (lower.startsWith("content-encoding:"))
+        content_encoding = value(17).toLower();
+    else if (lower.startsWith("retry-after:"))
+        retry_after = value(12);
+    else if (lower.startsWith("date:"))
+        date = value(5);
+    else if (lower.startsWith("transfer-encoding:"))
+        chunked = lower.contains("chunked");
+    return false;
+}

@@ -9,6 +9,23 @@
 
 // What a video server's answer says in its header fields, as the transfers read it.
 
+// The header fields of the answer being read, each a line as curl hands it over; each answer
+// of a redirect chain starts them afresh.
+struct AnswerHeader {
+    QByteArray content_range;
+    QByteArray etag;
+    QByteArray last_modified;
+    // In lower case.
+    QByteArray content_encoding;
+    QByteArray retry_after;
+    QByteArray date;
+    bool chunked = false;
+    bool accepts_ranges = false;
+
+    // Takes one header line; true when it is the status line of a new answer.
+    bool take(const QByteArray &line);
+};
+
 // A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a
 // 416, "bytes */1000" (no range; start and end -1).
 struct ContentRange {

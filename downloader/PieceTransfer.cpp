@@ -59,31 +59,9 @@ PieceTransfer::PieceTransfer(const DownloadJob &job, const FilePiece &piece,
 
 size_t PieceTransfer::on_header(char *data, size_t size, size_t count, void *self)
 {
-    auto *piece = static_cast<PieceTransfer *>(self);
-    const QByteArray line(data, static_cast<int>(size * count));
-    const QByteArray lower = line.toLower();
-    const auto value = [&line](int name_length) { return line.mid(name_length).trimmed(); };
-    if (line.startsWith("HTTP/")) {
-        piece->got_answer_ = true;
-        piece->content_range_.clear();
-        piece->etag_.clear();
-        piece->last_modified_.clear();
-        piece->content_encoding_.clear();
-        piece->retry_after_.clear();
-        piece->date_.clear();
-    } else if (lower.startsWith("content-range:")) {
-        piece->content_range_ = value(14);
-    } else if (lower.startsWith("etag:")) {
-        piece->etag_ = value(5);
-    } else if (lower.startsWith("last-modified:")) {
-        piece->last_modified_ = value(14);
-    } else if (lower.startsWith("content-encoding:")) {
-        piece->content_encoding_ = value(17).toLower();
-    } else if (lower.startsWith("retry-after:")) {
-        piece->retry_after_ = value(12);
-    } else if (lower.startsWith("date:")) {
-        piece->date_ = value(5);
-    }
+    auto *receiver = static_cast<PieceTransfer *>(self);
+    if (receiver->header_.take(QByteArray(data, static_cast<int>(size * count))))
+        receiver->got_answer_ = true;
     return size * count;
 }
 
@@ -128,7 +106,7 @@ void PieceTransfer::judge_answer()
     answer_judged_ = true;
     long status = 0;
     curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &status);
-    const QString validator = validator_of(etag_, last_modified_);
+    const QString validator = validator_of(header_.etag, header_.last_modified);
     const bool same_version = validator.isEmpty() || validator == validator_;
     if (status == 200) {
         curl_off_t length = -1;
@@ -152,21 +130,22 @@ void PieceTransfer::judge_answer()
         verdict_ = Outcome{passing ? Kind::Refused : Kind::Failed, refusal_text(status, passing)};
         if (passing) {
             const time_t server_now =
-                date_.isEmpty() ? -1 : curl_getdate(date_.constData(), nullptr);
-            verdict_->retry_after = retry_after(
-                retry_after_, server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
-                RetryPolicy().longest_retry_after);
+                header_.date.isEmpty() ? -1 : curl_getdate(header_.date.constData(), nullptr);
+            verdict_->retry_after =
+                retry_after(header_.retry_after,
+                            server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
+                            RetryPolicy().longest_retry_after);
         }
         return;
     }
-    const std::optional<ContentRange> range = content_range(content_range_);
+    const std::optional<ContentRange> range = content_range(header_.content_range);
     if (!same_version || !range || range->total != total_) {
         verdict_ = Outcome{Kind::Changed, changed_reason()};
         return;
     }
     // Only exactly the bytes asked for, uncompressed, go into the piece.
     if (range->start != asked_from_ || range->end != asked_end_ - 1
-        || (!content_encoding_.isEmpty() && content_encoding_ != "identity"))
+        || (!header_.content_encoding.isEmpty() && header_.content_encoding != "identity"))
         verdict_ = Outcome{Kind::Refused, QStringLiteral("服务器给的片段对不上")};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerFields.h"
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 #include "Transfer.h"
@@ -87,12 +88,8 @@ private:
     qint64 end_;
     bool got_answer_ = false;
 
-    QByteArray content_range_;
-    QByteArray etag_;
-    QByteArray last_modified_;
-    QByteArray content_encoding_;
-    QByteArray retry_after_;
-    QByteArray date_;
+    // The header fields of the answer being read.
+    AnswerHeader header_;
 
     bool answer_judged_ = false;
     std::optional<Outcome> verdict_;

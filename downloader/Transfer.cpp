@@ -114,38 +114,9 @@ bool Transfer::partial_intact() const
 
 size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
 {
-    auto *transfer = static_cast<Transfer *>(self);
-    const QByteArray line(data, static_cast<int>(size * count));
-    const QByteArray lower = line.toLower();
-    const auto value = [&line](int name_length) { return line.mid(name_length).trimmed(); };
-    // Each answer of a redirect chain starts with its status line.
-    if (line.startsWith("HTTP/")) {
-        transfer->got_answer_ = true;
-        transfer->content_range_.clear();
-        transfer->etag_.clear();
-        transfer->last_modified_.clear();
-        transfer->content_encoding_.clear();
-        transfer->retry_after_.clear();
-        transfer->date_.clear();
-        transfer->chunked_ = false;
-        transfer->accepts_ranges_ = false;
-    } else if (lower.startsWith("accept-ranges:")) {
-        transfer->accepts_ranges_ = lower.contains("bytes");
-    } else if (lower.startsWith("content-range:")) {
-        transfer->content_range_ = value(14);
-    } else if (lower.startsWith("etag:")) {
-        transfer->etag_ = value(5);
-    } else if (lower.startsWith("last-modified:")) {
-        transfer->last_modified_ = value(14);
-    } else if (lower.startsWith("content-encoding:")) {
-        transfer->content_encoding_ = value(17).toLower();
-    } else if (lower.startsWith("retry-after:")) {
-        transfer->retry_after_ = value(12);
-    } else if (lower.startsWith("date:")) {
-        transfer->date_ = value(5);
-    } else if (lower.startsWith("transfer-encoding:")) {
-        transfer->chunked_ = lower.contains("chunked");
-    }
+    auto *receiver = static_cast<Transfer *>(self);
+    if (receiver->header_.take(QByteArray(data, static_cast<int>(size * count))))
+        receiver->got_answer_ = true;
     return size * count;
 }
 
@@ -181,7 +152,7 @@ void Transfer::judge_answer()
     CURL *easy = easy_.get();
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    const std::optional<ContentRange> range = content_range(content_range_);
+    const std::optional<ContentRange> range = content_range(header_.content_range);
 
     if (status == 416) {
         // Nothing lies past the partial file's end: it is whole when the server's file is
@@ -203,18 +174,19 @@ void Transfer::judge_answer()
             // computer's wrong clock cannot turn into hours; without one, only a number of
             // seconds is understood.
             const time_t server_now =
-                date_.isEmpty() ? -1 : curl_getdate(date_.constData(), nullptr);
-            verdict_->retry_after = retry_after(
-                retry_after_, server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
-                RetryPolicy().longest_retry_after);
+                header_.date.isEmpty() ? -1 : curl_getdate(header_.date.constData(), nullptr);
+            verdict_->retry_after =
+                retry_after(header_.retry_after,
+                            server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
+                            RetryPolicy().longest_retry_after);
         }
         return;
     }
-    if (!content_encoding_.isEmpty() && content_encoding_ != "identity") {
+    if (!header_.content_encoding.isEmpty() && header_.content_encoding != "identity") {
         verdict_ = Outcome{Kind::Failed,
                            QStringLiteral("服务器把视频压缩（%1）后才发来，这样的视频不能保存；"
                                           "请告诉学校的网站管理员")
-                               .arg(QString::fromLatin1(content_encoding_))};
+                               .arg(QString::fromLatin1(header_.content_encoding))};
         return;
     }
     const char *type = nullptr;
@@ -229,7 +201,7 @@ void Transfer::judge_answer()
                                                         .arg(QString::fromLatin1(content_type))};
         return;
     }
-    const QString validator = validator_of(etag_, last_modified_);
+    const QString validator = validator_of(header_.etag, header_.last_modified);
 
     if (status == 200) {
         curl_off_t length = -1;
@@ -239,7 +211,7 @@ void Transfer::judge_answer()
             return;
         }
         keep_from(0, validator, length);
-        if (accepts_ranges_)
+        if (header_.accepts_ranges)
             go_to_pieces(validator);
         return;
     }
@@ -396,7 +368,7 @@ Transfer::Outcome Transfer::judge_end(const TransferEnd &end, qint64 size)
         return {Kind::Failed, empty_file_reason()};
     // The chunked encoding's last chunk ends the file; an answer that just stops may have
     // been cut off, and a range past its end tells.
-    if (chunked_)
+    if (header_.chunked)
         return {Kind::Complete, {}};
     return {go_on, QStringLiteral("服务器没有说明文件多长，正在确认文件完整")};
 }

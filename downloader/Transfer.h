@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerFields.h"
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 
@@ -130,15 +131,8 @@ private:
     bool connected_ = false;
     bool server_unreachable_ = false;
 
-    // The answer's own header fields; each answer of a redirect chain starts them afresh.
-    QByteArray content_range_;
-    QByteArray etag_;
-    QByteArray last_modified_;
-    QByteArray content_encoding_;
-    QByteArray retry_after_;
-    QByteArray date_;
-    bool chunked_ = false;
-    bool accepts_ranges_ = false;
+    // The header fields of the answer being read.
+    AnswerHeader header_;
     qint64 pieces_from_ = -1;
 
     bool answer_judged_ = false;
