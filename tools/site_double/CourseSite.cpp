@@ -120,6 +120,7 @@ struct CourseSite::Server {
     QHash<QString, QVector<VideoFile>> videos;
     QHash<QString, std::function<void()>> request_actions;
     QSet<QString> closing_targets;
+    bool closing_every_connection = false;
     QVector<LoggedRequest> log;
 };
 
@@ -132,8 +133,10 @@ void CourseSite::Server::serve(const httplib::Request &request, httplib::Respons
         std::lock_guard<std::mutex> lock(mutex);
         log.append(entry);
         action = request_actions.value(entry.target);
-        if (closing_targets.contains(entry.target))
+        if (closing_targets.contains(entry.target) || closing_every_connection)
             after = AfterAnswer::Close;
+        if (closing_every_connection)
+            response.set_header("Connection", "close");
         return reply_for(entry);
     }();
     if (action)
@@ -394,6 +397,12 @@ void CourseSite::close_connection_after(const QString &target)
 {
     std::lock_guard<std::mutex> lock(server_->mutex);
     server_->closing_targets.insert(target);
+}
+
+void CourseSite::close_every_connection()
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->closing_every_connection = true;
 }
 
 void CourseSite::on_request(const QString &target, const std::function<void()> &action)
