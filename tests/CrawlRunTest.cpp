@@ -195,6 +195,9 @@ TEST_F(CrawlRunTest, OutageOfMinutesCostsNoCourse)
     auto clock = std::make_shared<ManualClock>(ManualClock::Mode::Skipping);
     dispatcher->options().clock = clock;
     dispatcher->options().retry_policy = RetryPolicy();
+    // Only the lost page's tries may cost a pause: no fetch goes out on a kept-alive
+    // connection that the site may have closed meanwhile, however slow the machine.
+    site.close_every_connection();
     const QString lost = site.target_of("M2", CoursePiece::PlayPage);
     site.set_fault(lost, site_double::Fault::cut_off("<html>", 5000));
     auto tries = std::make_shared<std::atomic<int>>(0);

@@ -1656,18 +1656,40 @@ TEST_F(DownloaderTest, ALargeVideoComesInPiecesJoinedInOrderWhateverTheTimingOfT
         {"unpaced", random_bytes(static_cast<int>(6 * mebibyte), 94), std::chrono::milliseconds(0),
          qint64{64} * 1024, 0, Validator::ETag},
     };
+    // Where the start comes at once, the seventh of the eight pieces is held 32 KiB in until a
+    // running piece has been cut again: the pieces before it end while it still has more than
+    // two smallest pieces to come, however fast or slow the machine.
+    const auto cut_again = std::make_shared<StopSignal>();
     std::vector<VideoFile> files;
     QStringList urls;
     for (size_t i = 0; i < cases.size(); ++i) {
         VideoFile file = slow_video_file(cases[i].bytes, cases[i].pause, cases[i].piece);
         file.pause_from = cases[i].pause_from;
         file.validator = cases[i].validator;
+        if (cases[i].pause_from > 0) {
+            file.hold_at = file.bytes.size() * 6 / 8 + qint64{32} * 1024;
+            file.held_until = cut_again;
+        }
         files.push_back(file);
         urls.append(video(QStringLiteral("p%1.mp4").arg(i), file));
         add_job(urls.last(), QStringLiteral("第%1课.mp4").arg(i));
     }
 
-    run_worker();
+    QProcess worker;
+    start_worker(worker);
+    eventually([&] {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].pause_from > 0
+                && piece_ranges(requests_for(urls[static_cast<int>(i)])).size() <= 8)
+                return worker.waitForFinished(0);
+        }
+        return true;
+    });
+    cut_again->raise();
+    ASSERT_TRUE(worker.state() == QProcess::NotRunning || worker.waitForFinished(process_wait_ms))
+        << "the worker did not end";
+    EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(worker.exitCode(), 0) << worker.readAllStandardError().toStdString();
 
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -1693,11 +1715,12 @@ TEST_F(DownloaderTest, APieceCutOffGoesOnFromItsLastByteWhileTheOthersRun)
 {
     VideoFile file = slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 95),
                                      std::chrono::milliseconds(1), qint64{32} * 1024);
-    // The fourth of the eight pieces breaks off 100 KiB in; the pieces after it find their
-    // connections closed at once.
-    const qint64 cut_at = 3 * mebibyte / 2 + qint64{100} * 1024;
+    // The fourth of the eight pieces breaks off 100 KiB in, whichever piece asks first; the
+    // others run on.
+    const qint64 fourth = 3 * mebibyte / 2;
+    const qint64 cut_at = fourth + qint64{100} * 1024;
     file.drop_at = cut_at;
-    file.drop_times = 9;
+    file.drop_only_through = true;
     const QString url = video("1.mp4", file);
     add_job(url, QStringLiteral("第1课.mp4"));
 
@@ -1706,8 +1729,17 @@ TEST_F(DownloaderTest, APieceCutOffGoesOnFromItsLastByteWhileTheOthersRun)
     EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
     EXPECT_EQ(saved_files(), QStringList{QStringLiteral("第1课.mp4")});
     const QStringList pieces = piece_ranges(requests_for(url));
-    EXPECT_EQ(pieces.count(QStringLiteral("%1-%2").arg(cut_at).arg(2 * mebibyte - 1)), 1)
-        << pieces.join(' ').toStdString();
+    // It goes on once from the byte it lost, and none of the bytes it had is asked for again.
+    int from_the_start = 0;
+    int from_the_cut = 0;
+    for (const QString &piece : pieces) {
+        const qint64 start = piece.section('-', 0, 0).toLongLong();
+        from_the_start += start == fourth ? 1 : 0;
+        from_the_cut += start == cut_at ? 1 : 0;
+        EXPECT_FALSE(start > fourth && start < cut_at) << pieces.join(' ').toStdString();
+    }
+    EXPECT_EQ(from_the_start, 1) << pieces.join(' ').toStdString();
+    EXPECT_EQ(from_the_cut, 1) << range_requests(url).join(' ').toStdString();
 }
 
 TEST_F(DownloaderTest, AServerThatRefusesExtraConnectionsIsMetWithFewerNeverAFailure)

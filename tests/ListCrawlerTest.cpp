@@ -433,6 +433,9 @@ TEST_P(UnreadableListPageTest, CostsOnlyItsOwnCourses)
     for (int n = 1; n <= c.pages; ++n)
         all.push_back({{QString(QChar('A' + n - 1)), titles[n - 1], {}}});
     site.add_subject(grade, subject, all);
+    // Only the unreadable pages' tries may fail: no page goes out on a kept-alive connection
+    // that the site may have closed meanwhile, however slow the machine.
+    site.close_every_connection();
     // Each unreadable page loses its connection once, and is then refused.
     for (int n : c.unreadable) {
         site.set_answer(target(n), CannedAnswer::html(QByteArray("<div>").repeated(50000)));

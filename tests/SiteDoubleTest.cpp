@@ -152,6 +152,34 @@ TEST(SiteDoubleTest, StopsWhileARequestIsHeldBack)
     EXPECT_FALSE(answered);
 }
 
+// A client that keeps its connection carries every request on it, until the site is told to
+// close every connection: then each answer says so, and each request comes on a connection
+// of its own.
+TEST(SiteDoubleTest, ClosesEveryConnectionWhenTold)
+{
+    CourseSite site;
+    site.set_answer("/page", CannedAnswer::html("<html><body>page</body></html>"));
+    httplib::Client client(site.base_url().toStdString());
+    client.set_keep_alive(true);
+
+    for (int i = 0; i < 2; ++i) {
+        const auto kept = client.Get("/page");
+        ASSERT_TRUE(kept);
+        EXPECT_NE(kept->get_header_value("Connection"), "close");
+    }
+    EXPECT_EQ(site.connections(), 1);
+
+    site.close_every_connection();
+    for (int i = 0; i < 3; ++i) {
+        const auto closed = client.Get("/page");
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(closed->get_header_value("Connection"), "close");
+        EXPECT_EQ(closed->body, "<html><body>page</body></html>");
+    }
+    // The first of them still came on the kept connection, which its answer closed.
+    EXPECT_EQ(site.connections(), 3);
+}
+
 TEST(SiteDoubleTest, RefusesAPortInUse)
 {
     const CourseSite first;

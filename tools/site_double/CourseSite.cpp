@@ -120,6 +120,7 @@ struct CourseSite::Server {
     QHash<QString, QVector<VideoFile>> videos;
     QHash<QString, std::function<void()>> request_actions;
     QSet<QString> closing_targets;
+    bool closing_every_connection = false;
     QVector<LoggedRequest> log;
 };
 
@@ -132,8 +133,10 @@ void CourseSite::Server::serve(const httplib::Request &request, httplib::Respons
         std::lock_guard<std::mutex> lock(mutex);
         log.append(entry);
         action = request_actions.value(entry.target);
-        if (closing_targets.contains(entry.target))
+        if (closing_targets.contains(entry.target) || closing_every_connection)
             after = AfterAnswer::Close;
+        if (closing_every_connection)
+            response.set_header("Connection", "close");
         return reply_for(entry);
     }();
     if (action)
@@ -176,8 +179,10 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
             reply.busy_now = true;
             return reply;
         }
-        reply.drop_now = video.drop_at && video.drop_times > 0;
-        --video.drop_times;
+        if (!video.drop_only_through) {
+            reply.drop_now = video.drop_at && video.drop_times > 0;
+            --video.drop_times;
+        }
         const QByteArray if_range = request.header("If-Range");
         const std::optional<AskedRange> asked =
             video.ranges ? asked_range(request.header("Range")) : std::nullopt;
@@ -208,6 +213,15 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
         if (reply.range_from && video.later_start > 0 && video.later_start_times > 0) {
             *reply.range_from += video.later_start;
             --video.later_start_times;
+        }
+        if (video.drop_only_through && video.drop_at && reply.range_from && !reply.busy_now) {
+            const qint64 from = *reply.range_from;
+            const qint64 to = reply.video.longest_range ? from + *reply.video.longest_range
+                                                        : static_cast<qint64>(video.bytes.size());
+            if (from <= *video.drop_at && *video.drop_at < to && video.drop_times > 0) {
+                reply.drop_now = true;
+                --video.drop_times;
+            }
         }
         // This version has dropped its last answer, or given its last one: the file is
         // replaced on the server.
@@ -394,6 +408,12 @@ void CourseSite::close_connection_after(const QString &target)
 {
     std::lock_guard<std::mutex> lock(server_->mutex);
     server_->closing_targets.insert(target);
+}
+
+void CourseSite::close_every_connection()
+{
+    std::lock_guard<std::mutex> lock(server_->mutex);
+    server_->closing_every_connection = true;
 }
 
 void CourseSite::on_request(const QString &target, const std::function<void()> &action)

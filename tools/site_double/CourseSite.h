@@ -111,6 +111,11 @@ public:
     // out on is closed without a word, as a server closes a kept-alive connection that has
     // gone idle: the client finds it closed only when it next uses it.
     void close_connection_after(const QString &target);
+    // From now on every answer says "Connection: close", and a canned or catalog answer has
+    // its connection closed once it has gone out whole: no connection carries a second
+    // request, so a client never meets one that the site closed while it lay idle. For the
+    // tests whose counts of fetches and retries are not about keeping connections.
+    void close_every_connection();
 
     // Request log, in order of arrival.
     QVector<LoggedRequest> requests() const;

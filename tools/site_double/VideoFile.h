@@ -36,6 +36,11 @@ struct VideoFile {
     // this many bytes of the file (counted from the file's start); later answers are whole.
     std::optional<qint64> drop_at;
     int drop_times = 1;
+    // With this, the drops go only to the answers to ranges that would carry byte drop_at
+    // (starting there or before and ending after it); every other answer, and every answer
+    // without a range (a client's first request, which it may leave early), is whole, whatever
+    // the order in which a client's connections ask.
+    bool drop_only_through = false;
     // A 206 holds at most this many bytes, as from a server that sends a range in parts.
     std::optional<qint64> longest_range;
     // A request without Range is answered with 206 and the file's first longest_range bytes.
