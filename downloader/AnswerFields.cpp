@@ -1,5 +1,8 @@
 #include "AnswerFields.h"
 
+#include "RetryAfter.h"
+#include "RetryPolicy.h"
+
 std::optional<ContentRange> content_range(const QByteArray &field)
 {
     const QByteArray value = field.trimmed();
@@ -82,4 +85,12 @@ bool AnswerHeader::take(const QByteArray &line)
     else if (lower.startsWith("transfer-encoding:"))
         chunked = lower.contains("chunked");
     return false;
+}
+
+std::optional<std::chrono::milliseconds> AnswerHeader::retry_wait() const
+{
+    const time_t server_now = date.isEmpty() ? -1 : curl_getdate(date.constData(), nullptr);
+    return ::retry_after(retry_after,
+                         server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
+                         RetryPolicy().longest_retry_after);
 }

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <optional>
 
 // What a video server's answer says in its header fields, as the transfers read it.
@@ -24,6 +25,11 @@ struct AnswerHeader {
 
     // Takes one header line; true when it is the status line of a new answer.
     bool take(const QByteArray &line);
+    // How long the server asks to be left alone (its Retry-After), at most the shared
+    // schedule's longest wait. A date is told against the server's own clock (its Date
+    // field), which a computer's wrong clock cannot turn into hours; without one, only a
+    // number of seconds is understood.
+    std::optional<std::chrono::milliseconds> retry_wait() const;
 };
 
 // A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a

@@ -4,8 +4,6 @@
 #include "CurlSetup.h"
 #include "DiskTrouble.h"
 #include "NetworkFailureText.h"
-#include "RetryAfter.h"
-#include "RetryPolicy.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -128,14 +126,8 @@ void PieceTransfer::judge_answer()
     if (status != 206) {
         const bool passing = worth_another_try(status);
         verdict_ = Outcome{passing ? Kind::Refused : Kind::Failed, refusal_text(status, passing)};
-        if (passing) {
-            const time_t server_now =
-                header_.date.isEmpty() ? -1 : curl_getdate(header_.date.constData(), nullptr);
-            verdict_->retry_after =
-                retry_after(header_.retry_after,
-                            server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
-                            RetryPolicy().longest_retry_after);
-        }
+        if (passing)
+            verdict_->retry_after = header_.retry_wait();
         return;
     }
     const std::optional<ContentRange> range = content_range(header_.content_range);

@@ -6,8 +6,6 @@
 #include "DiskTrouble.h"
 #include "Mp4Boxes.h"
 #include "NetworkFailureText.h"
-#include "RetryAfter.h"
-#include "RetryPolicy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -169,17 +167,8 @@ void Transfer::judge_answer()
     if (status != 200 && status != 206) {
         const bool passing = worth_another_try(status);
         verdict_ = Outcome{passing ? Kind::TryAgain : Kind::Failed, refusal_text(status, passing)};
-        if (passing) {
-            // A date is told against the server's own clock (its Date field), which a
-            // computer's wrong clock cannot turn into hours; without one, only a number of
-            // seconds is understood.
-            const time_t server_now =
-                header_.date.isEmpty() ? -1 : curl_getdate(header_.date.constData(), nullptr);
-            verdict_->retry_after =
-                retry_after(header_.retry_after,
-                            server_now != -1 ? std::optional<qint64>(server_now) : std::nullopt,
-                            RetryPolicy().longest_retry_after);
-        }
+        if (passing)
+            verdict_->retry_after = header_.retry_wait();
         return;
     }
     if (!header_.content_encoding.isEmpty() && header_.content_encoding != "identity") {
