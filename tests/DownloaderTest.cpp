@@ -1823,9 +1823,12 @@ TEST_F(DownloaderTest, WorkersKilledAgainAndAgainWithPiecesInFlightLeaveEachVide
 {
     std::vector<VideoFile> files;
     QStringList names;
+    // 100 KiB/s a connection, 1.6 MiB/s for both videos' 16: slow enough that the three
+    // rounds, each at least a second long (the worker stores its pieces' progress once a
+    // second), leave a good part of the videos to the last worker.
     for (int i = 0; i < 2; ++i) {
         files.push_back(slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 100 + i),
-                                        std::chrono::milliseconds(8), qint64{16} * 1024));
+                                        std::chrono::milliseconds(160), qint64{16} * 1024));
         names.append(QStringLiteral("第%1课.mp4").arg(i + 1));
         add_job(video(QStringLiteral("k%1.mp4").arg(i), files.back()), names.last());
     }
