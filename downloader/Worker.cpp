@@ -47,27 +47,22 @@ struct NameNotStored {
 } // namespace
 
 Worker::Worker(JobQueue queue, Options options, QObject *parent)
-    : QObject(parent), queue_(std::move(queue)), options_(std::move(options))
+    : QObject(parent), queue_(std::move(queue)), options_(std::move(options)),
+      clock_(*options_.clock),
+      store_timer_(clock_, ClockTimer::Kind::SingleShot, [this] { store_again(); }),
+      scan_timer_(clock_, ClockTimer::Kind::Repeating, [this] { scan(); }),
+      rescan_timer_(clock_, ClockTimer::Kind::SingleShot, [this] { scan(); }),
+      progress_timer_(clock_, ClockTimer::Kind::Repeating, [this] { sample_progress(); }),
+      settle_timer_(clock_, ClockTimer::Kind::SingleShot, [this] {
+          quiet_ = true;
+          emit outlook_changed();
+      })
 {
     if (options_.retry_pauses.empty())
         throw std::invalid_argument("a worker needs at least one retry pause");
-    scan_timer_.setInterval(static_cast<int>(options_.scan_interval.count()));
-    connect(&scan_timer_, &QTimer::timeout, this, &Worker::scan);
-    rescan_timer_.setSingleShot(true);
-    connect(&rescan_timer_, &QTimer::timeout, this, &Worker::scan);
     connect(&folder_watcher_, &QFileSystemWatcher::directoryChanged, this,
             &Worker::queue_folder_changed);
     connect(this, &Worker::row_changed, this, &Worker::follow);
-    speed_timer_.setInterval(1000);
-    connect(&speed_timer_, &QTimer::timeout, this, &Worker::sample_speed);
-    settle_timer_.setSingleShot(true);
-    settle_timer_.setInterval(static_cast<int>(options_.settle_time.count()));
-    connect(&settle_timer_, &QTimer::timeout, this, [this] {
-        quiet_ = true;
-        emit outlook_changed();
-    });
-    store_timer_.setSingleShot(true);
-    connect(&store_timer_, &QTimer::timeout, this, &Worker::store_again);
 }
 
 // Stopping mid-transfer keeps the partial files; the next worker goes on from them.
@@ -90,14 +85,14 @@ void Worker::start()
     const JobQueue finished = queue_.finished();
     for (const QString &id : finished.job_ids())
         finished.remove(id);
-    settle_timer_.start();
+    settle_timer_.start(options_.settle_time);
     // Watched before it is read, so that no job written meanwhile goes unseen.
     if (options_.watch_queue_folder)
         folder_watcher_.addPath(queue_.folder());
     scan();
-    scan_timer_.start();
-    speed_timer_.start();
-    since_sample_.start();
+    scan_timer_.start(options_.scan_interval);
+    progress_timer_.start(options_.progress_interval);
+    sampled_at_ = clock_.now();
 }
 
 void Worker::retry(int row)
@@ -180,7 +175,7 @@ void Worker::scan()
             queue_.retire(row.job.id);
         note_if_waiting_for_network(rows_.last());
         quiet_ = false;
-        settle_timer_.start();
+        settle_timer_.start(options_.settle_time);
         emit row_added(rows_.size() - 1);
         emit outlook_changed();
     }
@@ -205,7 +200,7 @@ void Worker::queue_folder_changed()
 {
     const bool transfer_free = transfers_running() < options_.parallel_transfers;
     const std::chrono::milliseconds delay = transfer_free ? rescan_when_free : options_.busy_rescan;
-    if (!rescan_timer_.isActive() || rescan_timer_.remainingTime() > delay.count())
+    if (!rescan_timer_.active() || rescan_timer_.remaining() > delay)
         rescan_timer_.start(delay);
 }
 
@@ -283,8 +278,8 @@ void Worker::schedule()
             break;
         begin(rows_[next].job.id);
     }
-    if (transfers_running() < options_.parallel_transfers && rescan_timer_.isActive()
-        && rescan_timer_.remainingTime() > rescan_when_free.count())
+    if (transfers_running() < options_.parallel_transfers && rescan_timer_.active()
+        && rescan_timer_.remaining() > rescan_when_free)
         rescan_timer_.start(rescan_when_free);
     update_idle();
 }
@@ -411,7 +406,7 @@ void Worker::try_again(Row &row, Active &active, const Transfer::Outcome &outcom
         pauses[std::min(static_cast<size_t>(active.failed_tries), pauses.size() - 1)]);
     ++active.failed_tries;
     row.retry_note = QStringLiteral("%1，%2后重试").arg(outcome.reason, duration_text(pause));
-    QTimer::singleShot(pause, Qt::PreciseTimer, this, [this, id] {
+    clock_.call_after(pause, this, [this, id] {
         const auto waiting = active_.find(id);
         if (waiting == active_.end() || waiting->second.transfer)
             return;
@@ -526,7 +521,7 @@ QString Worker::save(const DownloadJob &job)
 
 void Worker::wait_for_store(Row &row, const QString &what, const QString &problem)
 {
-    if (!store_timer_.isActive()) {
+    if (!store_timer_.active()) {
         const auto &pauses = options_.retry_pauses;
         store_timer_.start(
             pauses[std::min(static_cast<size_t>(failed_stores_), pauses.size() - 1)]);
@@ -534,7 +529,7 @@ void Worker::wait_for_store(Row &row, const QString &what, const QString &proble
     }
     row.retry_note =
         QStringLiteral("%1（%2），%3后再试")
-            .arg(what, problem, duration_text(std::chrono::milliseconds(store_timer_.interval())));
+            .arg(what, problem, duration_text(store_timer_.interval()));
     emit store_failed(QStringLiteral("%1：%2").arg(row.job.file_name, row.retry_note));
 }
 
@@ -550,7 +545,7 @@ void Worker::store_again()
         complete(rows_[index]);
         emit row_changed(index);
     }
-    if (!store_timer_.isActive())
+    if (!store_timer_.active())
         failed_stores_ = 0;
     schedule();
 }
@@ -563,9 +558,11 @@ bool Worker::finished_before(const DownloadJob &job)
     return saved.isFile() && saved.size() == job.total_length;
 }
 
-void Worker::sample_speed()
+void Worker::sample_progress()
 {
-    const double seconds = static_cast<double>(since_sample_.restart()) / 1000.0;
+    const Clock::TimePoint now = clock_.now();
+    const double seconds = std::chrono::duration<double>(now - sampled_at_).count();
+    sampled_at_ = now;
     for (auto &[id, active] : active_) {
         if (!active.transfer && !active.in_pieces)
             continue;

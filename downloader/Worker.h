@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClockTimer.h"
 #include "CurlMulti.h"
 #include "DownloadJob.h"
 #include "JobQueue.h"
@@ -8,12 +9,10 @@
 #include "RowIndex.h"
 #include "Transfer.h"
 
-#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
 #include <QVector>
 
 #include <chrono>
@@ -63,6 +62,11 @@ public:
         // How long no new job may come before the downloads count as all done: Quorlen hands
         // its courses over one by one, with a page or two to read between two of them.
         std::chrono::milliseconds settle_time{std::chrono::seconds(5)};
+        // How often the rows' speeds are measured and the pieces' progress is stored.
+        std::chrono::milliseconds progress_interval{std::chrono::seconds(1)};
+        // The time and the timers the worker waits by; the libcurl transfers keep their own
+        // time-outs.
+        std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
         // Ends the process (exit status halted_after_rename_status) the moment the first
         // finished file has its name, before its job says so: the worst moment for a crash,
         // where the tests stop a worker.
@@ -77,7 +81,7 @@ public:
         QString server;
         qint64 received = 0;
         qint64 expected = -1;
-        // Bytes per second over the last second.
+        // Bytes per second since the last measure.
         double speed = 0;
         // Why the job waits: for its next try, or for its server to be reachable again;
         // empty otherwise.
@@ -197,7 +201,8 @@ private:
     // A job left running whose partial file is gone and whose stored name holds the whole
     // file: the worker stopped right after the rename.
     static bool finished_before(const DownloadJob &job);
-    void sample_speed();
+    // Measures the speeds and stores the pieces' progress.
+    void sample_progress();
     int row_of(const QString &id) const;
     void update_idle();
     void set_reachable(const QString &server);
@@ -220,14 +225,15 @@ private:
     QSet<QString> unstored_;
     QSet<QString> awaiting_name_;
     int failed_stores_ = 0;
-    QTimer store_timer_;
-    QTimer scan_timer_;
+    Clock &clock_;
+    ClockTimer store_timer_;
+    ClockTimer scan_timer_;
     QFileSystemWatcher folder_watcher_;
-    // Single shot: the read of the queue folder after it changed.
-    QTimer rescan_timer_;
-    QTimer speed_timer_;
-    QTimer settle_timer_;
-    QElapsedTimer since_sample_;
+    // The read of the queue folder after it changed.
+    ClockTimer rescan_timer_;
+    ClockTimer progress_timer_;
+    ClockTimer settle_timer_;
+    Clock::TimePoint sampled_at_{};
     bool idle_ = true;
     bool quiet_ = false;
 };
