@@ -84,7 +84,21 @@ bool AnswerHeader::take(const QByteArray &line)
         date = value(5);
     else if (lower.startsWith("transfer-encoding:"))
         chunked = lower.contains("chunked");
+    else if (lower.startsWith("location:"))
+        has_location = true;
+    else if (line.trimmed().isEmpty())
+        complete = true;
     return false;
+}
+
+bool final_header_in(CURL *easy, const AnswerHeader &header)
+{
+    if (!header.complete)
+        return false;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const bool followed = status >= 300 && status < 400 && header.has_location;
+    return status >= 200 && !followed;
 }
 
 std::optional<std::chrono::milliseconds> AnswerHeader::retry_wait() const

@@ -22,6 +22,9 @@ struct AnswerHeader {
     QByteArray date;
     bool chunked = false;
     bool accepts_ranges = false;
+    bool has_location = false;
+    // The blank line after the fields came: this answer's header is all in.
+    bool complete = false;
 
     // Takes one header line; true when it is the status line of a new answer.
     bool take(const QByteArray &line);
@@ -31,6 +34,11 @@ struct AnswerHeader {
     // number of seconds is understood.
     std::optional<std::chrono::milliseconds> retry_wait() const;
 };
+
+// The header of the answer whose body curl hands over is all in: neither an interim answer
+// (1xx) nor a redirect that curl follows. Its status and fields are known, so an answer not
+// to be kept can be left before its body, however slowly that would come.
+bool final_header_in(CURL *easy, const AnswerHeader &header);
 
 // A Content-Range field: "bytes 100-999/1000", "bytes 100-999/*" (total unknown) or, in a
 // 416, "bytes */1000" (no range; start and end -1).

@@ -115,6 +115,12 @@ size_t Transfer::on_header(char *data, size_t size, size_t count, void *self)
     auto *receiver = static_cast<Transfer *>(self);
     if (receiver->header_.take(QByteArray(data, static_cast<int>(size * count))))
         receiver->got_answer_ = true;
+    if (!receiver->answer_judged_ && final_header_in(receiver->easy_.get(), receiver->header_)) {
+        receiver->judge_answer();
+        // An answer that is not to be kept is left here: a refusal's page may be slow to come.
+        if (receiver->verdict_)
+            return 0;
+    }
     return size * count;
 }
 

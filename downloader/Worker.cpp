@@ -527,9 +527,8 @@ void Worker::wait_for_store(Row &row, const QString &what, const QString &proble
             pauses[std::min(static_cast<size_t>(failed_stores_), pauses.size() - 1)]);
         ++failed_stores_;
     }
-    row.retry_note =
-        QStringLiteral("%1（%2），%3后再试")
-            .arg(what, problem, duration_text(store_timer_.interval()));
+    row.retry_note = QStringLiteral("%1（%2），%3后再试")
+                         .arg(what, problem, duration_text(store_timer_.interval()));
     emit store_failed(QStringLiteral("%1：%2").arg(row.job.file_name, row.retry_note));
 }
 

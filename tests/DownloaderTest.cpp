@@ -393,7 +393,7 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     for (int i = 0; i < 3; ++i)
         add_job(video(QStringLiteral("%1.mp4").arg(i + 1), files[static_cast<size_t>(i)]),
                 names[i]);
-    retry_pauses("50,150,600");
+    retry_pauses("50,150,300");
     QProcess worker;
     start_worker(worker);
     const auto partial_size = [this] {
@@ -429,7 +429,7 @@ TEST_F(DownloaderTest, AnOutageIsRiddenOutWithOneJobProbingAndEveryVideoArrives)
     ASSERT_LE(tries.size(), 7u);
     EXPECT_GE(tries[2] - tries[0], 150ms);
     for (size_t i = 2; i + 1 < tries.size(); ++i)
-        EXPECT_GE(tries[i + 1] - tries[i], 600ms) << "before probe " << i + 1;
+        EXPECT_GE(tries[i + 1] - tries[i], 300ms) << "before probe " << i + 1;
 }
 
 TEST_F(DownloaderTest, AWorkerKilledMidFileIsFollowedByOneThatFinishesEveryJob)
@@ -928,11 +928,11 @@ TEST_F(DownloaderTest, NamesOfTheLongestKindArrive)
 
 TEST_F(DownloaderTest, AServerThatTakesTheRequestAndSaysNothingHoldsUpOnlyItsOwnVideos)
 {
-    // Two addresses of the server hang three times each, holding both transfers, before they
+    // Two addresses of the server hang twice each, holding both transfers, before they
     // answer; two more videos of the same server are served at once.
     VideoFile silent = video_file(random_bytes(30000, 70));
     silent.silent_for = 30s;
-    silent.silent_times = 3;
+    silent.silent_times = 2;
     const QStringList silent_urls = {video("silent-1.mp4", silent), video("silent-2.mp4", silent)};
     const QByteArray first = random_bytes(40000, 71);
     const QByteArray second = random_bytes(50000, 72);
@@ -964,9 +964,9 @@ TEST_F(DownloaderTest, AServerThatTakesTheRequestAndSaysNothingHoldsUpOnlyItsOwn
         return -1;
     };
     for (const QString &url : silent_urls) {
-        EXPECT_EQ(requests_for(url).size(), 4) << url.toStdString();
+        EXPECT_EQ(requests_for(url).size(), 3) << url.toStdString();
         for (const QString &served : served_urls)
-            EXPECT_LT(position(served, 1), position(url, 4)) << served.toStdString();
+            EXPECT_LT(position(served, 1), position(url, 3)) << served.toStdString();
     }
 }
 
@@ -1209,16 +1209,21 @@ TEST_F(DownloaderTest, AddressesThatLeadNowhereFailWithReasonsInChinese)
         site->set_answer(targets[i], cases[i].answer);
         add_job(site->url(targets[i]), QStringLiteral("第%1课.mp4").arg(i + 1));
     }
+    // A refusal whose page never comes is judged by its status alone.
+    site->set_fault("/media/forbidden.mp4", Fault::drip("<html>forbidden</html>", 1h, 403));
+    add_job(site->url("/media/forbidden.mp4"), QStringLiteral("第4课.mp4"));
 
     run_worker();
 
     const std::vector<DownloadJob> queued = jobs_in_order();
-    ASSERT_EQ(queued.size(), 3u);
-    for (size_t i = 0; i < queued.size(); ++i) {
+    ASSERT_EQ(queued.size(), 4u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(queued[i].state, DownloadJob::State::Failed);
         EXPECT_EQ(queued[i].reason, cases[i].reason);
     }
+    EXPECT_EQ(queued[3].state, DownloadJob::State::Failed);
+    EXPECT_EQ(queued[3].reason, QStringLiteral("服务器不允许下载这个视频（HTTP 403）"));
     EXPECT_TRUE(saved_files().isEmpty());
 }
 
@@ -1823,9 +1828,10 @@ TEST_F(DownloaderTest, WorkersKilledAgainAndAgainWithPiecesInFlightLeaveEachVide
 {
     std::vector<VideoFile> files;
     QStringList names;
-    // 100 KiB/s a connection, 1.6 MiB/s for both videos' 16: slow enough that the three
-    // rounds, each at least a second long (the worker stores its pieces' progress once a
-    // second), leave a good part of the videos to the last worker.
+    // The pieces' progress stored every 100 ms, and each connection held to 100 KiB/s
+    // (1.6 MiB/s for both videos' 16) until the last worker: the three rounds leave a good
+    // part of the videos to it, however slowly the kills come.
+    environment.insert(QStringLiteral("QUORLEN_DOWNLOADER_PROGRESS_MS"), QStringLiteral("100"));
     for (int i = 0; i < 2; ++i) {
         files.push_back(slow_video_file(random_bytes(static_cast<int>(4 * mebibyte), 100 + i),
                                         std::chrono::milliseconds(160), qint64{16} * 1024));
@@ -1857,6 +1863,8 @@ TEST_F(DownloaderTest, WorkersKilledAgainAndAgainWithPiecesInFlightLeaveEachVide
                 stored_before += piece.done;
         }
     }
+    for (int i = 0; i < 2; ++i)
+        video(QStringLiteral("k%1.mp4").arg(i), video_file(files[static_cast<size_t>(i)].bytes));
     const int asked_before = site->requests().size();
 
     run_worker();

@@ -8,6 +8,7 @@
 #include "JobQueue.h"
 #include "JobStateText.h"
 #include "JobTableModel.h"
+#include "ManualClock.h"
 #include "QStringPrinter.h"
 #include "QueueHandover.h"
 #include "QueueWorkerEnd.h"
@@ -205,9 +206,17 @@ protected:
 TEST_F(DownloaderWindowTest, ShowsEachJobAndTheTotalsAndRetriesFailedJobs)
 {
     Worker::Options options = quick_options();
-    // Well past the time the three jobs take, so that the moment between is seen.
-    options.settle_time = 3s;
+    // The worker settles when the test moves its clock on, so that the moment between the
+    // last job's end and the settling is seen.
+    const auto clock = std::make_shared<ManualClock>();
+    options.clock = clock;
     Worker worker(queue, options);
+    const auto settle = [&] {
+        if (!work_until([&] { return worker.idle(); }))
+            return false;
+        clock->advance(options.settle_time);
+        return work_until_settled(worker);
+    };
     DownloaderWindow window(worker);
     window.show();
     worker.start();
@@ -222,7 +231,7 @@ TEST_F(DownloaderWindowTest, ShowsEachJobAndTheTotalsAndRetriesFailedJobs)
     ASSERT_TRUE(work_until([&] { return worker.idle(); }));
     EXPECT_EQ(label(window, "summary"),
               QStringLiteral("已收到的视频都处理完了，正在等 Quorlen 交来新的视频。"));
-    ASSERT_TRUE(work_until_settled(worker));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(cell(window, 0, JobTableModel::Name).toString(), QStringLiteral("第1课 春.mp4"));
     EXPECT_EQ(state_of(window, 0), QStringLiteral("完成"));
     EXPECT_EQ(state_of(window, 1), QStringLiteral("失败：服务器上没有这个视频（HTTP 404）"));
@@ -247,7 +256,7 @@ TEST_F(DownloaderWindowTest, ShowsEachJobAndTheTotalsAndRetriesFailedJobs)
     click(retry);
     // Taken up (a file this small may be done before the window is looked at again).
     ASSERT_TRUE(work_until([&] { return !state_of(window, 1).startsWith("失败"); }));
-    ASSERT_TRUE(work_until_settled(worker));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(state_of(window, 1), QStringLiteral("完成"));
     EXPECT_EQ(state_of(window, 2), QStringLiteral("失败：服务器上没有这个视频（HTTP 404）"));
     EXPECT_EQ(label(window, "totals"), QStringLiteral("共 3 个：完成 2，下载中 0，等待 0，失败 1"));
@@ -255,7 +264,7 @@ TEST_F(DownloaderWindowTest, ShowsEachJobAndTheTotalsAndRetriesFailedJobs)
     site->serve_video("/media/missing2.mp4", late);
     click(retry_all);
     ASSERT_TRUE(work_until([&] { return !state_of(window, 2).startsWith("失败"); }));
-    ASSERT_TRUE(work_until_settled(worker));
+    ASSERT_TRUE(settle());
     EXPECT_EQ(state_of(window, 2), QStringLiteral("完成"));
     EXPECT_EQ(label(window, "totals"), QStringLiteral("共 3 个：完成 3，下载中 0，等待 0，失败 0"));
     EXPECT_EQ(label(window, "summary"), QStringLiteral("全部下载完成，可以关闭这个窗口。"));

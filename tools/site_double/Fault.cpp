@@ -11,11 +11,12 @@ Fault Fault::never_answer()
     return Fault(Kind::NeverAnswer);
 }
 
-Fault Fault::drip(const QByteArray &body, std::chrono::milliseconds per_byte)
+Fault Fault::drip(const QByteArray &body, std::chrono::milliseconds per_byte, int status)
 {
     Fault fault(Kind::Drip);
     fault.body_ = body;
     fault.per_byte_ = per_byte;
+    fault.status_ = status;
     return fault;
 }
 

@@ -14,9 +14,9 @@ public:
     // Accepts the request and sends nothing until the double stops; then drops the
     // connection.
     static Fault never_answer();
-    // Sends the headers at once, then the body one byte at a time, each byte after a pause
-    // of per_byte.
-    static Fault drip(const QByteArray &body, std::chrono::milliseconds per_byte);
+    // Sends the headers at once (with status), then the body one byte at a time, each byte
+    // after a pause of per_byte.
+    static Fault drip(const QByteArray &body, std::chrono::milliseconds per_byte, int status = 200);
     // Announces announced_length bytes, sends the bytes of sent, then closes the connection.
     static Fault cut_off(const QByteArray &sent, qint64 announced_length);
     // Redirects the target to itself, for ever.
@@ -33,6 +33,7 @@ public:
     // The announced length of a cut-off body, the size of a huge body, the inflated size
     // of a bomb.
     qint64 length() const { return length_; }
+    int status() const { return status_; }
 
 private:
     explicit Fault(Kind kind) : kind_(kind) {}
@@ -41,6 +42,7 @@ private:
     QByteArray body_;
     std::chrono::milliseconds per_byte_{0};
     qint64 length_ = 0;
+    int status_ = 200;
 };
 
 } // namespace site_double

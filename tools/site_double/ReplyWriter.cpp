@@ -180,7 +180,7 @@ void write_fault(httplib::Response &response, const Fault &fault, const std::str
     // A provider that fails at once makes cpp-httplib drop the connection.
     const auto drop_connection = [](size_t, size_t, httplib::DataSink &) { return false; };
 
-    response.status = 200;
+    response.status = fault.status();
     switch (fault.kind()) {
     case Fault::Kind::NeverAnswer:
         stop.wait();
