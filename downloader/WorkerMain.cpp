@@ -6,8 +6,7 @@
 // the pauses before the tries after network failures in a row, in milliseconds separated by
 // commas (such as "200,400,800"; the last repeats), so that the tests need not wait minutes;
 // QUORLEN_DOWNLOADER_STALL_SECONDS, how long a transfer may get nowhere before it is cut;
-// QUORLEN_DOWNLOADER_SETTLE_MS, how long the headless worker waits for a next job before it
-// ends; QUORLEN_DOWNLOADER_PROGRESS_MS, how often the pieces' progress is stored;
+// QUORLEN_DOWNLOADER_PROGRESS_MS, how often the pieces' progress is stored;
 // QUORLEN_DOWNLOADER_HALT_AFTER_RENAME=1 ends the worker right after the first finished file
 // has its name (the tests' crash).
 #include "DiskTrouble.h"
@@ -44,8 +43,6 @@ Worker::Options worker_options()
     if (const int stall = qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_STALL_SECONDS");
         stall > 0)
         options.deadlines.stall_time = std::chrono::seconds(stall);
-    if (const int settle = qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_SETTLE_MS"); settle > 0)
-        options.settle_time = std::chrono::milliseconds(settle);
     if (const int progress = qEnvironmentVariableIntValue("QUORLEN_DOWNLOADER_PROGRESS_MS");
         progress > 0)
         options.progress_interval = std::chrono::milliseconds(progress);
