@@ -591,14 +591,7 @@ TEST_F(DownloaderWindowTest, EveryTextShowsWhole)
                   header->sectionSize(column))
             << title.toStdString();
     }
-    int texts = 0;
-    for (const QWidget *widget : window.findChildren<QWidget *>()) {
-        const std::optional<TextRoom> room = text_room(widget);
-        if (!room || room->text.isEmpty() || !widget->isVisibleTo(&window))
-            continue;
-        ++texts;
-        EXPECT_TRUE(room->whole()) << room->description(widget);
-    }
+    const int texts = expect_every_text_whole(window);
     // The counts, the total's speed, the summary and the three buttons.
     EXPECT_EQ(texts, 6);
 }

@@ -46,14 +46,7 @@ TEST_F(ScaledWindowTest, EveryLabelAndButtonHasRoomForItsText)
     // the windows platform, is seen in docs/window-windows-150.png.
     GTEST_SKIP() << "offscreen fonts under Wine are not Windows' fonts";
 #endif
-    int texts = 0;
-    for (const QWidget *widget : window.findChildren<QWidget *>()) {
-        const std::optional<TextRoom> room = text_room(widget);
-        if (!room || room->text.isEmpty() || !widget->isVisibleTo(&window))
-            continue;
-        ++texts;
-        EXPECT_TRUE(room->whole()) << room->description(widget);
-    }
+    const int texts = expect_every_text_whole(window);
     // The labels, the three buttons, nine grades, fourteen subjects and the status-bar link.
     EXPECT_EQ(texts, 2 + 3 + 9 + 14 + 1);
 }

@@ -10,6 +10,8 @@
 #include <QStyleOptionButton>
 #include <QTextDocument>
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 namespace {
@@ -87,4 +89,17 @@ std::string TextRoom::description(const QWidget *widget) const
          << QFontInfo(widget->font()).family().toStdString() << ", "
          << QFontInfo(widget->font()).pixelSize() << " px)";
     return said.str();
+}
+
+int expect_every_text_whole(const QWidget &window)
+{
+    int texts = 0;
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        const std::optional<TextRoom> room = text_room(widget);
+        if (!room || room->text.isEmpty() || !widget->isVisibleTo(&window))
+            continue;
+        ++texts;
+        EXPECT_TRUE(room->whole()) << room->description(widget);
+    }
+    return texts;
 }

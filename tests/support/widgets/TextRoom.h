@@ -27,3 +27,7 @@ std::optional<TextRoom> text_room(const QWidget *widget);
 
 // The part of the widget that its parents leave visible, in its own coordinates.
 QRect visible_part(const QWidget *widget);
+
+// Fails the running test for each label or button shown in window whose text is not whole;
+// returns how many texts it looked at.
+int expect_every_text_whole(const QWidget &window);
