@@ -4,6 +4,7 @@
 #include "CurlSetup.h"
 #include "DiskTrouble.h"
 #include "NetworkFailureText.h"
+#include "StartOverReason.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr long receive_buffer_bytes = 256L * 1024;
-
-QString changed_reason()
-{
-    return QStringLiteral("服务器上的文件变了，从头下载");
-}
 
 } // namespace
 
@@ -85,8 +81,7 @@ size_t PieceTransfer::on_body(char *data, size_t size, size_t count, void *self)
     // The file is still the one the pieces go into, of the length it was given: one that
     // another program shortened or grew would take these bytes at the wrong place.
     if (piece->partial_.size() != piece->total_) {
-        piece->verdict_ = Outcome{Outcome::Kind::ChangedUnder,
-                                  QStringLiteral("下载中的临时文件被别的程序改动了，从头下载")};
+        piece->verdict_ = Outcome{Outcome::Kind::ChangedUnder, partial_file_changed_reason()};
         return 0;
     }
     const qint64 length = static_cast<qint64>(size) * static_cast<qint64>(count);
@@ -118,7 +113,7 @@ void PieceTransfer::judge_answer()
         // The whole file for a range: If-Range found another version, or the server gives
         // no (more) ranges.
         if (!same_version || (length >= 0 && length != total_)) {
-            verdict_ = Outcome{Kind::Changed, changed_reason()};
+            verdict_ = Outcome{Kind::Changed, server_file_changed_reason()};
         } else {
             verdict_ = Outcome{Kind::Refused, QStringLiteral("服务器不肯分段下载")};
             verdict_->whole_file = true;
@@ -126,7 +121,7 @@ void PieceTransfer::judge_answer()
         return;
     }
     if (status == 416) {
-        verdict_ = Outcome{Kind::Changed, changed_reason()};
+        verdict_ = Outcome{Kind::Changed, server_file_changed_reason()};
         return;
     }
     if (status != 206) {
@@ -138,7 +133,7 @@ void PieceTransfer::judge_answer()
     }
     const std::optional<ContentRange> range = content_range(header_.content_range);
     if (!same_version || !range || range->total != total_) {
-        verdict_ = Outcome{Kind::Changed, changed_reason()};
+        verdict_ = Outcome{Kind::Changed, server_file_changed_reason()};
         return;
     }
     // Only exactly the bytes asked for, uncompressed, go into the piece.
@@ -174,8 +169,7 @@ PieceTransfer::Outcome PieceTransfer::finish(const TransferEnd &end)
             outcome = {Kind::Failed, network_failure_text(end.result)};
     }
     if (outcome.kind == Kind::Done && !partial_intact())
-        outcome = {Kind::ChangedUnder,
-                   QStringLiteral("下载中的临时文件被别的程序改动了，从头下载")};
+        outcome = {Kind::ChangedUnder, partial_file_changed_reason()};
     partial_.close();
     return outcome;
 }

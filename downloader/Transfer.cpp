@@ -6,6 +6,7 @@
 #include "DiskTrouble.h"
 #include "Mp4Boxes.h"
 #include "NetworkFailureText.h"
+#include "StartOverReason.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,11 +28,6 @@ QString empty_file_reason()
 QString mismatch_reason()
 {
     return QStringLiteral("服务器给的片段对不上");
-}
-
-QString changed_under_reason()
-{
-    return QStringLiteral("下载中的临时文件被别的程序改动了，从头下载");
 }
 
 } // namespace
@@ -138,7 +134,7 @@ size_t Transfer::on_body(char *data, size_t size, size_t count, void *self)
     // removed or replaced by name leaves this handle alone; the check before the rename sees
     // it.)
     if (transfer->partial_.size() != transfer->received()) {
-        transfer->start_over(changed_under_reason());
+        transfer->start_over(partial_file_changed_reason());
         return 0;
     }
     if (transfer->partial_.write(data, length) != length) {
@@ -166,7 +162,7 @@ void Transfer::judge_answer()
             total_ = offset_;
             verdict_ = Outcome{Kind::Complete, {}};
         } else {
-            start_over(QStringLiteral("服务器上的文件变了，从头下载"));
+            start_over(server_file_changed_reason());
         }
         return;
     }
@@ -228,7 +224,7 @@ void Transfer::judge_answer()
         && (validator.isEmpty() || validator == kept_validator_)
         && (kept_total_ < 0 || range->total == kept_total_);
     if (!same_file)
-        start_over(QStringLiteral("服务器上的文件变了，从头下载"));
+        start_over(server_file_changed_reason());
     // The same file from elsewhere than asked: the bytes kept are good, and the next try asks
     // again.
     else if (range->start != offset_)
@@ -290,7 +286,7 @@ Transfer::Outcome Transfer::finish(const TransferEnd &end)
     server_unreachable_ = !got_answer_ && !(connected_ && end.result == CURLE_OPERATION_TIMEDOUT);
     if (outcome.kind == Kind::Complete && !write_failed_ && flushed) {
         if (!partial_intact()) {
-            start_over(changed_under_reason());
+            start_over(partial_file_changed_reason());
             outcome = *verdict_;
         } else if (mp4_shape(partial_) == Mp4Shape::Broken) {
             outcome = {

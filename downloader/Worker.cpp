@@ -7,6 +7,7 @@
 #include "FullSize.h"
 #include "Mp4Boxes.h"
 #include "PiecePlan.h"
+#include "StartOverReason.h"
 
 #include <QDir>
 #include <QFile>
@@ -631,8 +632,7 @@ void Worker::begin_pieces(Row &row, Active &active)
     const qint64 size = partial.size();
     if (size > total) {
         partial.close();
-        start_pieces_over(row, active,
-                          QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
+        start_pieces_over(row, active, partial_file_changed_reason());
         return;
     }
     // A file shorter than the video (one the worker had not yet given its length, or one cut
@@ -827,8 +827,7 @@ void Worker::complete_pieces(Row &row, Active &active)
     active.in_pieces = false;
     QFile partial(row.job.partial_path());
     if (!partial.open(QIODevice::ReadWrite) || partial.size() != row.job.total_length) {
-        start_pieces_over(row, active,
-                          QStringLiteral("下载中的临时文件被别的程序改动了，从头下载"));
+        start_pieces_over(row, active, partial_file_changed_reason());
         return;
     }
     if (mp4_shape(partial) == Mp4Shape::Broken) {
