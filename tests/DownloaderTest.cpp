@@ -8,6 +8,7 @@
 #include "RandomBytes.h"
 #include "SilentPort.h"
 #include "StopSignal.h"
+#include "TextMode.h"
 #include "Worker.h"
 #include "WorkerLock.h"
 
@@ -1982,7 +1983,8 @@ TEST_F(DownloaderTest, ValuesOfTheSettingsFileThatAreNoNumbersAreToldAndTheOwnNu
     EXPECT_EQ(worker.exitCode(), 0);
 
     EXPECT_EQ(
-        QString::fromUtf8(worker.readAllStandardError()).split('\n', Qt::SkipEmptyParts),
+        QString::fromUtf8(from_text_mode(worker.readAllStandardError()))
+            .split('\n', Qt::SkipEmptyParts),
         QStringList({QStringLiteral("自带下载器：下载器设置 videos_at_once 应是 1 到 16 "
                                     "的整数，不是“0”：同时最多下载 4 个视频。"),
                      QStringLiteral("自带下载器：下载器设置 connections_per_video 应是 1 到 "
