@@ -5,6 +5,10 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+
 namespace {
 
 struct Setting {
@@ -15,13 +19,13 @@ struct Setting {
     const char *meaning;
 };
 
-const Setting settings[] = {
+const std::array<Setting, 3> settings{{
     {"videos_at_once", &Worker::Options::parallel_transfers, 16, "同时最多下载 %1 个视频"},
     {"connections_per_video", &Worker::Options::connections_per_video, 16,
      "每个视频最多用 %1 个连接"},
     {"connections_per_server", &Worker::Options::connections_per_server, 64,
      "每个服务器最多用 %1 个连接"},
-};
+}};
 
 QString meaning(const Setting &setting, const Worker::Options &options)
 {
@@ -36,6 +40,17 @@ QString unreadable(const QString &path, const Worker::Options &options)
         used.append(meaning(setting, options));
     return QStringLiteral("无法读取下载器设置文件 %1：%2。")
         .arg(QDir::toNativeSeparators(path), used.join(QStringLiteral("，")));
+}
+
+// Qt 5's reader takes the byte-order mark that Notepad may put before the first line for a
+// part of the first key.
+QString without_byte_order_mark(const QString &key)
+{
+    for (const QString &mark : {QString(QChar(0xFEFF)), QString::fromLatin1("\xEF\xBB\xBF")}) {
+        if (key.startsWith(mark))
+            return key.mid(mark.size());
+    }
+    return key;
 }
 
 } // namespace
@@ -55,13 +70,37 @@ QStringList read_downloader_settings(const QString &queue_folder, Worker::Option
         return {unreadable(path, options)};
     QSettings ini(path, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
+    // The file is read here, and its state known only then.
+    const QStringList keys = ini.allKeys();
     if (ini.status() == QSettings::AccessError)
         return {unreadable(path, options)};
     QStringList problems;
-    for (const Setting &setting : settings) {
-        const QString key = QString::fromLatin1(setting.key);
+    // Lines without "=" (a comment after "#" among them) are left out by the reader.
+    if (ini.status() == QSettings::FormatError)
+        problems.append(QStringLiteral("下载器设置文件 %1 里有读不懂的行，没有用上："
+                                       "每行应是“名字=数字”，说明写在“;”后面。")
+                            .arg(QDir::toNativeSeparators(path)));
+    // Each setting's key as written, known whatever its case, as Windows knows file names.
+    std::array<QString, settings.size()> written;
+    QStringList unknown;
+    for (const QString &key : keys) {
+        const QString name = without_byte_order_mark(key);
+        const auto setting =
+            std::find_if(settings.begin(), settings.end(), [&name](const Setting &setting) {
+                return name.compare(QLatin1String(setting.key), Qt::CaseInsensitive) == 0;
+            });
+        if (setting == settings.end())
+            unknown.append(name);
+        else
+            written[static_cast<size_t>(std::distance(settings.begin(), setting))] = key;
+    }
+    for (size_t index = 0; index < settings.size(); ++index) {
+        if (written[index].isEmpty())
+            continue;
+        const Setting &setting = settings[index];
         // A value with a comma in it reads as a list.
-        const QString value = ini.value(key).toStringList().join(QLatin1Char(',')).trimmed();
+        const QString value =
+            ini.value(written[index]).toStringList().join(QLatin1Char(',')).trimmed();
         if (value.isEmpty())
             continue;
         bool whole = false;
@@ -71,9 +110,14 @@ QStringList read_downloader_settings(const QString &queue_folder, Worker::Option
             continue;
         }
         problems.append(QStringLiteral("下载器设置 %1 应是 1 到 %2 的整数，不是“%3”：%4。")
-                            .arg(key)
+                            .arg(QLatin1String(setting.key))
                             .arg(setting.largest)
                             .arg(value, meaning(setting, options)));
     }
+    for (const QString &key : unknown)
+        problems.append(QStringLiteral("下载器设置文件里的 %1 不是下载器的设置，没有用上："
+                                       "它只认 videos_at_once、connections_per_video 和 "
+                                       "connections_per_server。")
+                            .arg(key));
     return problems;
 }

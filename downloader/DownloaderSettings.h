@@ -14,8 +14,9 @@
 // Where the settings file of the queue in queue_folder is.
 QString downloader_settings_path(const QString &queue_folder);
 
-// Puts the file's numbers into options. A missing file, key or value leaves what options
-// holds; so does a value that is not a whole number in its key's range, which gives one line
-// in Chinese saying what is used instead, as does a file that cannot be read. Returns those
-// lines.
+// Puts the file's numbers into options, its keys known whatever their case. A missing file,
+// key or value leaves what options holds; so does a value that is not a whole number in its
+// key's range, which gives one line in Chinese saying what is used instead. A file that cannot
+// be read, lines that are no settings and keys the downloader does not know give one line
+// each too. Returns those lines.
 QStringList read_downloader_settings(const QString &queue_folder, Worker::Options &options);
