@@ -36,7 +36,8 @@ DownloaderWindow::DownloaderWindow(Worker &worker, QWidget *parent)
     : QWidget(parent), worker_(worker), model_(new JobTableModel(worker, this)),
       table_(new QTableView(this)), total_progress_(new QProgressBar(this)),
       total_speed_(new QLabel(this)), counts_(new QLabel(this)), summary_(new QLabel(this)),
-      set_aside_(new QLabel(this)), retry_(new QPushButton(QStringLiteral("重试"), this)),
+      settings_problems_(new QLabel(this)), set_aside_(new QLabel(this)),
+      retry_(new QPushButton(QStringLiteral("重试"), this)),
       retry_all_(new QPushButton(QStringLiteral("全部重试"), this)),
       open_folder_(new QPushButton(QStringLiteral("打开文件夹"), this))
 {
@@ -46,6 +47,7 @@ DownloaderWindow::DownloaderWindow(Worker &worker, QWidget *parent)
     total_speed_->setObjectName(QStringLiteral("total_speed"));
     counts_->setObjectName(QStringLiteral("totals"));
     summary_->setObjectName(QStringLiteral("summary"));
+    settings_problems_->setObjectName(QStringLiteral("settings_problems"));
     set_aside_->setObjectName(QStringLiteral("set_aside"));
     retry_->setObjectName(QStringLiteral("retry"));
     retry_all_->setObjectName(QStringLiteral("retry_all"));
@@ -84,9 +86,11 @@ DownloaderWindow::DownloaderWindow(Worker &worker, QWidget *parent)
         column_width(metrics, {QStringLiteral("剩余时间"), time_left_text(99 * 3600 + 59 * 60)}));
 
     summary_->setWordWrap(true);
-    set_aside_->setWordWrap(true);
-    set_aside_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    set_aside_->hide();
+    for (QLabel *notes : {settings_problems_, set_aside_}) {
+        notes->setWordWrap(true);
+        notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        notes->hide();
+    }
     total_progress_->setRange(0, 100);
     total_progress_->setFormat(QStringLiteral("全部 %p%"));
 
@@ -100,6 +104,7 @@ DownloaderWindow::DownloaderWindow(Worker &worker, QWidget *parent)
     buttons->addWidget(open_folder_);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(table_, 1);
+    layout->addWidget(settings_problems_);
     layout->addWidget(set_aside_);
     layout->addLayout(whole);
     layout->addWidget(summary_);
@@ -201,6 +206,12 @@ void DownloaderWindow::show_outlook()
                               .arg(failed));
     else
         summary_->setText(QStringLiteral("全部下载完成，可以关闭这个窗口。"));
+}
+
+void DownloaderWindow::show_settings_problems(const QStringList &problems)
+{
+    settings_problems_->setText(problems.join('\n'));
+    settings_problems_->setVisible(!problems.isEmpty());
 }
 
 void DownloaderWindow::show_set_aside(const QString &note)

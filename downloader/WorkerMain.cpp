@@ -9,7 +9,10 @@
 // QUORLEN_DOWNLOADER_PROGRESS_MS, how often the pieces' progress is stored;
 // QUORLEN_DOWNLOADER_HALT_AFTER_RENAME=1 ends the worker right after the first finished file
 // has its name (the tests' crash).
+//
+// The connection numbers come from downloader.ini in the queue's folder, read once at the start.
 #include "DiskTrouble.h"
+#include "DownloaderSettings.h"
 #include "DownloaderWindow.h"
 #include "JobQueue.h"
 #include "QueueHandover.h"
@@ -77,10 +80,10 @@ bool has_unfinished_jobs(const JobQueue &queue)
 // waited for, never left to a next round that would take the job up again. After letting go
 // of the lock it looks once more: a job that came meanwhile found the lock taken and started
 // no worker, so this one goes on.
-int work_headless(const JobQueue &queue, WorkerLock &lock)
+int work_headless(const JobQueue &queue, WorkerLock &lock, const Worker::Options &options)
 {
     do {
-        Worker worker(queue, worker_options());
+        Worker worker(queue, options);
         QObject::connect(&worker, &Worker::idle_changed, QCoreApplication::instance(),
                          [](bool idle) {
                              if (idle)
@@ -98,13 +101,15 @@ int work_headless(const JobQueue &queue, WorkerLock &lock)
 
 // Closing the window stops the worker. A job that came while it was closing is not left for
 // the next hand-off: the queue is handed over to a next worker.
-int work_in_window(const JobQueue &queue, WorkerLock &lock)
+int work_in_window(const JobQueue &queue, WorkerLock &lock, const Worker::Options &options,
+                   const QStringList &settings_problems)
 {
     int status = 0;
     QSet<QString> seen;
     {
-        Worker worker(queue, worker_options());
+        Worker worker(queue, options);
         DownloaderWindow window(worker);
+        window.show_settings_problems(settings_problems);
         window.show();
         worker.start();
         status = QApplication::exec();
@@ -144,7 +149,13 @@ int work(int argc, char **argv, bool headless)
             QMessageBox::warning(nullptr, QStringLiteral("自带下载器"), why);
         return 1;
     }
-    return headless ? work_headless(queue, lock) : work_in_window(queue, lock);
+    Worker::Options options = worker_options();
+    const QStringList settings_problems = read_downloader_settings(queue.folder(), options);
+    if (!headless)
+        return work_in_window(queue, lock, options, settings_problems);
+    for (const QString &problem : settings_problems)
+        tell(problem);
+    return work_headless(queue, lock, options);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "RandomBytes.h"
 #include "SilentPort.h"
 #include "StopSignal.h"
+#include "TextMode.h"
 #include "Worker.h"
 #include "WorkerLock.h"
 
@@ -1905,3 +1906,100 @@ TEST_F(DownloaderTest, AVideoInPiecesMeetsAFullDiskBeforeItsFirstByte)
     EXPECT_TRUE(piece_ranges(requests_for(url)).isEmpty());
 }
 #endif
+
+namespace {
+
+void write_downloader_settings(const QString &queue_folder, const QByteArray &ini)
+{
+    ASSERT_TRUE(QDir().mkpath(queue_folder));
+    QFile file(QDir(queue_folder).filePath(QStringLiteral("downloader.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(ini), ini.size());
+}
+
+// A large video whose every answer stops 64 KiB in until let_go is raised: no connection
+// ends meanwhile, so the ranges asked are the connections the worker keeps at once.
+VideoFile held_video_file(const QByteArray &bytes, const std::shared_ptr<StopSignal> &let_go)
+{
+    VideoFile file = video_file(bytes);
+    file.hold_at = qint64{64} * 1024;
+    file.hold_in_each_answer = true;
+    file.held_until = let_go;
+    return file;
+}
+
+} // namespace
+
+TEST_F(DownloaderTest, TheSettingsFileLimitsTheVideosAndConnectionsAtOnce)
+{
+    write_downloader_settings(home, "videos_at_once=1\nconnections_per_video=2\n");
+    const auto let_go = std::make_shared<StopSignal>();
+    std::vector<VideoFile> files;
+    QStringList urls;
+    for (int i = 0; i < 2; ++i) {
+        files.push_back(
+            held_video_file(random_bytes(static_cast<int>(4 * mebibyte), 110 + i), let_go));
+        urls.append(video(QStringLiteral("s%1.mp4").arg(i), files.back()));
+        add_job(urls.last(), QStringLiteral("第%1课.mp4").arg(i + 1));
+    }
+
+    QProcess worker;
+    start_worker(worker);
+    // Held once the first video's pieces, stored in its job before any is asked for, are all
+    // asked for.
+    const bool all_asked = eventually([&] {
+        const std::vector<DownloadJob> jobs = jobs_in_order();
+        return !jobs.empty() && !jobs[0].pieces.isEmpty()
+            && piece_ranges(requests_for(urls[0])).size() >= jobs[0].pieces.size();
+    });
+    const QStringList first_pieces = piece_ranges(requests_for(urls[0]));
+    const int second_asked = requests_for(urls[1]).size();
+    let_go->raise();
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+    EXPECT_EQ(worker.exitCode(), 0);
+    EXPECT_TRUE(worker.readAllStandardError().isEmpty());
+
+    ASSERT_TRUE(all_asked) << first_pieces.join(' ').toStdString();
+    EXPECT_EQ(first_pieces.size(), 2) << first_pieces.join(' ').toStdString();
+    EXPECT_EQ(second_asked, 0) << "the second video started beside the first";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(file_bytes(folder + QStringLiteral("/第%1课.mp4").arg(i + 1)),
+                  files[static_cast<size_t>(i)].bytes);
+    }
+}
+
+TEST_F(DownloaderTest, ValuesOfTheSettingsFileThatAreNoNumbersAreToldAndTheOwnNumbersUsed)
+{
+    write_downloader_settings(
+        home, "videos_at_once=0\nconnections_per_video=abc\nconnections_per_server=65\n");
+    const auto let_go = std::make_shared<StopSignal>();
+    const VideoFile file =
+        held_video_file(random_bytes(static_cast<int>(4 * mebibyte), 112), let_go);
+    const QString url = video("s.mp4", file);
+    add_job(url, QStringLiteral("第1课.mp4"));
+
+    QProcess worker;
+    start_worker(worker);
+    const bool all_asked = eventually([&] {
+        const std::vector<DownloadJob> jobs = jobs_in_order();
+        return !jobs.empty() && !jobs[0].pieces.isEmpty()
+            && piece_ranges(requests_for(url)).size() >= jobs[0].pieces.size();
+    });
+    const QStringList pieces = piece_ranges(requests_for(url));
+    let_go->raise();
+    ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
+    EXPECT_EQ(worker.exitCode(), 0);
+
+    EXPECT_EQ(
+        QString::fromUtf8(from_text_mode(worker.readAllStandardError()))
+            .split('\n', Qt::SkipEmptyParts),
+        QStringList({QStringLiteral("自带下载器：下载器设置 videos_at_once 应是 1 到 16 "
+                                    "的整数，不是“0”：同时最多下载 4 个视频。"),
+                     QStringLiteral("自带下载器：下载器设置 connections_per_video 应是 1 到 "
+                                    "16 的整数，不是“abc”：每个视频最多用 8 个连接。"),
+                     QStringLiteral("自带下载器：下载器设置 connections_per_server 应是 1 "
+                                    "到 64 的整数，不是“65”：每个服务器最多用 16 个连接。")}));
+    ASSERT_TRUE(all_asked) << pieces.join(' ').toStdString();
+    EXPECT_EQ(pieces.size(), 8) << pieces.join(' ').toStdString();
+    EXPECT_EQ(file_bytes(folder + QStringLiteral("/第1课.mp4")), file.bytes);
+}

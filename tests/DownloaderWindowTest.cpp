@@ -1,6 +1,7 @@
 #include "DownloaderWindow.h"
 #include "CourseSite.h"
 #include "DownloadTotals.h"
+#include "DownloaderSettings.h"
 #include "EnvironmentScope.h"
 #include "Eventually.h"
 #include "JobProgress.h"
@@ -333,6 +334,42 @@ TEST_F(DownloaderWindowTest, AQueueFileThatIsNoJobGetsOneLine)
         QStringLiteral("队列里的 1700000000000-0000-0000000a.job 不是下载任务（内容不是下载任务），"
                        "已改名为 1700000000000-0000-0000000a.job.bad 放在一边。"));
     EXPECT_EQ(rows_of(window), 3);
+}
+
+// What the downloader's settings file holds that was not used, as the worker reads it at its
+// start: a line each below the list; a file with nothing wrong, or none, shows nothing.
+TEST_F(DownloaderWindowTest, ValuesOfTheSettingsFileThatWereNotUsedGetALineEach)
+{
+    const struct {
+        QByteArray ini;
+        QString shown;
+    } cases[] = {
+        {"videos_at_once=99\nconnections_per_video=abc\n",
+         QStringLiteral("下载器设置 videos_at_once 应是 1 到 16 的整数，不是“99”："
+                        "同时最多下载 4 个视频。\n"
+                        "下载器设置 connections_per_video 应是 1 到 16 的整数，不是“abc”："
+                        "每个视频最多用 8 个连接。")},
+        {"videos_at_once=2\n", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini.toStdString());
+        QFile file(downloader_settings_path(queue.folder()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(c.ini), c.ini.size());
+        file.close();
+        Worker::Options options = quick_options();
+        const QStringList problems = read_downloader_settings(queue.folder(), options);
+        Worker worker(queue, options);
+        DownloaderWindow window(worker);
+        window.show_settings_problems(problems);
+        window.show();
+        worker.start();
+        ASSERT_TRUE(work_until_settled(worker));
+
+        const auto *shown = window.findChild<QLabel *>("settings_problems");
+        EXPECT_EQ(shown->isVisible(), !c.shown.isEmpty());
+        EXPECT_EQ(shown->text(), c.shown);
+    }
 }
 
 // A caller that queues a job while the window's worker is closing finds the worker's lock

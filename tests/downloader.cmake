@@ -1,7 +1,8 @@
 # Quorlen's own downloader, run as the program it is, against video files of the course-site
 # double; its queue is read with the downloader's own library. The rename's race, which no
-# server can bring about, is met through the free-name search's own hook.
-quorlen_add_core_test(downloader_test DownloaderTest.cpp FreeNameTest.cpp
+# server can bring about, is met through the free-name search's own hook; its settings file
+# is read as the worker reads it.
+quorlen_add_core_test(downloader_test DownloaderTest.cpp DownloaderSettingsTest.cpp FreeNameTest.cpp
     LIBS quorlen_downloader_core quorlen_site_double)
 target_compile_definitions(downloader_test PRIVATE
     QUORLEN_DOWNLOADER="$<TARGET_FILE:quorlen_downloader>"

@@ -127,7 +127,7 @@ void write_video(httplib::Response &response, const VideoFile &video,
     const auto pause = video.pause_per_piece;
     const qint64 pause_from = video.pause_from;
     const std::shared_ptr<const StopSignal> held_until = video.held_until;
-    const qint64 hold_at = video.hold_at;
+    const qint64 hold_at = video.hold_in_each_answer ? from + video.hold_at : video.hold_at;
     const auto longest_hold = video.longest_hold;
     // Offsets are the answer's own; a provider that fails drops the connection.
     const auto send_from = [bytes, from, to, drop_at, piece, pause, pause_from, held_until, hold_at,

@@ -73,6 +73,9 @@ struct VideoFile {
     qint64 hold_at = 0;
     std::shared_ptr<const StopSignal> held_until;
     std::chrono::milliseconds longest_hold{std::chrono::seconds(20)};
+    // With this, hold_at counts from each answer's own first byte: every answer stops there, so
+    // that no connection ends while a test counts the connections a client keeps at once.
+    bool hold_in_each_answer = false;
     // The first silent_times requests get no byte of answer for silent_for (the connection
     // held open), as from a server that takes a request and hangs.
     std::chrono::milliseconds silent_for{0};
