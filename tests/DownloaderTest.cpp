@@ -59,6 +59,15 @@ VideoFile slow_video_file(const QByteArray &bytes, std::chrono::milliseconds pau
     return file;
 }
 
+// The downloader's own settings file in the queue's folder, holding ini.
+void write_downloader_settings(const QString &queue_folder, const QByteArray &ini)
+{
+    ASSERT_TRUE(QDir().mkpath(queue_folder));
+    QFile file(QDir(queue_folder).filePath(QStringLiteral("downloader.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(ini), ini.size());
+}
+
 QByteArray file_bytes(const QString &path)
 {
     QFile file(path);
@@ -929,8 +938,9 @@ TEST_F(DownloaderTest, NamesOfTheLongestKindArrive)
 
 TEST_F(DownloaderTest, AServerThatTakesTheRequestAndSaysNothingHoldsUpOnlyItsOwnVideos)
 {
-    // Two addresses of the server hang twice each, holding both transfers, before they
-    // answer; two more videos of the same server are served at once.
+    // Two addresses of the server hang twice each, holding both transfers of the two the
+    // worker is given, before they answer; two more videos of the same server are served at
+    // once.
     VideoFile silent = video_file(random_bytes(30000, 70));
     silent.silent_for = 30s;
     silent.silent_times = 2;
@@ -943,6 +953,7 @@ TEST_F(DownloaderTest, AServerThatTakesTheRequestAndSaysNothingHoldsUpOnlyItsOwn
     add_job(silent_urls[1], QStringLiteral("挂起2.mp4"));
     add_job(served_urls[0], QStringLiteral("第1课.mp4"));
     add_job(served_urls[1], QStringLiteral("第2课.mp4"));
+    write_downloader_settings(home, "videos_at_once=2\n");
     stall_seconds(1);
     retry_pauses("100");
 
@@ -1908,14 +1919,6 @@ TEST_F(DownloaderTest, AVideoInPiecesMeetsAFullDiskBeforeItsFirstByte)
 #endif
 
 namespace {
-
-void write_downloader_settings(const QString &queue_folder, const QByteArray &ini)
-{
-    ASSERT_TRUE(QDir().mkpath(queue_folder));
-    QFile file(QDir(queue_folder).filePath(QStringLiteral("downloader.ini")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(ini), ini.size());
-}
 
 // A large video whose every answer stops 64 KiB in until let_go is raised: no connection
 // ends meanwhile, so the ranges asked are the connections the worker keeps at once.
