@@ -3,6 +3,7 @@
 #include "HtmlDocument.h"
 #include "JsonValue.h"
 #include "QStringPrinter.h"
+#include "SilentPort.h"
 #include "VideoLocation.h"
 
 #include <httplib.h>
@@ -184,4 +185,20 @@ TEST(SiteDoubleTest, RefusesAPortInUse)
 {
     const CourseSite first;
     EXPECT_THROW(CourseSite second(first.port()), std::runtime_error);
+}
+
+// A client in the test's own thread connects but sends its request only from the event loop,
+// which the port's end holds up: the port must not wait for that request.
+TEST(SilentPortTest, EndsWhileAConnectionHasNotSentItsRequest)
+{
+    auto silent = std::make_unique<SilentPort>();
+    const loopback_socket::Socket client = loopback_socket::open_tcp();
+    loopback_socket::connect(client, silent->port());
+    const QDeadlineTimer accepted(10000);
+    while (silent->connections().empty() && !accepted.hasExpired())
+        QThread::msleep(5);
+    ASSERT_EQ(silent->connections().size(), 1u);
+
+    silent.reset();
+    loopback_socket::close(client);
 }

@@ -112,4 +112,13 @@ long receive(Socket socket, char *buffer, int size)
     return static_cast<long>(::recv(native(socket), buffer, size, 0));
 }
 
+void shut_down(Socket socket)
+{
+#ifdef _WIN32
+    ::shutdown(native(socket), SD_BOTH);
+#else
+    ::shutdown(native(socket), SHUT_RDWR);
+#endif
+}
+
 } // namespace loopback_socket

@@ -22,5 +22,7 @@ void connect(Socket socket, quint16 port);
 Socket accept(Socket listener);
 // What recv() answers: the count of bytes read, 0 at the end, negative on failure.
 long receive(Socket socket, char *buffer, int size);
+// Ends both directions: a receive() waiting on the socket, in any thread, answers 0.
+void shut_down(Socket socket);
 
 } // namespace loopback_socket

@@ -12,7 +12,12 @@ SilentPort::SilentPort(quint16 port) : listener_(open_tcp())
 
 SilentPort::~SilentPort()
 {
-    stopping_ = true;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        if (reading_)
+            shut_down(*reading_);
+    }
     // A connection of its own wakes the server from accept().
     const Socket wake = open_tcp();
     connect(wake, port_);
@@ -31,12 +36,13 @@ void SilentPort::serve()
 {
     for (;;) {
         const Socket connection = accept(listener_);
-        if (stopping_) {
-            close(connection);
-            return;
-        }
         {
             const std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                close(connection);
+                return;
+            }
+            reading_ = connection;
             connections_.push_back(std::chrono::steady_clock::now());
         }
         // The request is read to the end of its head: closing with unread bytes would
@@ -48,6 +54,10 @@ void SilentPort::serve()
             if (count <= 0)
                 break;
             request.append(buffer, static_cast<int>(count));
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            reading_.reset();
         }
         close(connection);
     }

@@ -4,9 +4,9 @@
 
 #include <QtGlobal>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,8 +29,11 @@ private:
 
     loopback_socket::Socket listener_;
     quint16 port_ = 0;
-    std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
+    bool stopping_ = false;
+    // The connection whose request is being read: a client in this thread may not send it
+    // before the port is gone, so the port's end cuts it.
+    std::optional<loopback_socket::Socket> reading_;
     std::vector<std::chrono::steady_clock::time_point> connections_;
     std::thread server_;
 };
