@@ -30,8 +30,12 @@ public:
     // How often a held connection sends its share of the rate.
     static constexpr std::chrono::milliseconds pause{125};
 
+    // More than a download manager's connections to one server and the ones it keeps idle,
+    // as on a real file server: a video's first request never waits for a worker.
+    static constexpr int workers = 64;
+
 private:
-    site_double::CourseSite files_;
+    site_double::CourseSite files_{0, workers};
 };
 
 } // namespace demo_site
