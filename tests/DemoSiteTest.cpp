@@ -2,9 +2,11 @@
 #include "CourseLink.h"
 #include "CourseSite.h"
 #include "DemoCatalog.h"
+#include "FileServer.h"
 #include "HtmlDocument.h"
 #include "HttpClient.h"
 #include "JsonValue.h"
+#include "Mp4Boxes.h"
 #include "QStringPrinter.h"
 #include "SampleVideo.h"
 #include "SiteIdentifiers.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -147,6 +151,17 @@ protected:
         ASSERT_TRUE(program.waitForStarted());
     }
 
+    // The address the started program announces, empty when it announces none.
+    QString announced_address()
+    {
+        if (!program.waitForReadyRead(10000))
+            return {};
+        const QString announcement = QString::fromUtf8(program.readLine());
+        return QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:[0-9]+"))
+            .match(announcement)
+            .captured();
+    }
+
     // The exit code once the program has ended by itself; -1 when it does not end.
     int exit_code()
     {
@@ -161,12 +176,8 @@ protected:
 TEST_F(DemoSiteProgramTest, ServesOnItsAnnouncedAddressUntilTerminated)
 {
     start({"--port", "0", "--pages-per-subject", "2", "--courses-per-page", "1"});
-    ASSERT_TRUE(program.waitForReadyRead(10000));
-    const QString announcement = QString::fromUtf8(program.readLine());
-    const QRegularExpressionMatch address =
-        QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:[0-9]+")).match(announcement);
-    ASSERT_TRUE(address.hasMatch()) << announcement.toStdString();
-    const QString base_url = address.captured();
+    const QString base_url = announced_address();
+    ASSERT_FALSE(base_url.isEmpty());
 
     const Grade &grade = grades().at(0);
     const Subject &subject = subjects().at(0);
@@ -191,6 +202,50 @@ TEST_F(DemoSiteProgramTest, ServesOnItsAnnouncedAddressUntilTerminated)
     EXPECT_THROW(fetch(base_url + "/Course/Index"), FetchError);
 }
 
+// For watching a download manager at work: every video is as large as asked, a whole MP4 to
+// the downloader's check, served in ranges (to the last byte and no further), each connection
+// held to the rate: at 64 KiB/s, a range of 16 KiB comes in two parts, each after a pause.
+TEST_F(DemoSiteProgramTest, ServesLargeVideosSlowlyInRanges)
+{
+    start({"--port", "0", "--pages-per-subject", "1", "--courses-per-page", "1", "--video-mib", "5",
+           "--rate-kib", "64"});
+    const QString base_url = announced_address();
+    ASSERT_FALSE(base_url.isEmpty());
+    const Grade &grade = grades().at(3);
+    const Subject &subject = subjects().at(2);
+    const ListedPage page =
+        read_list_page(base_url + CourseSite::list_page_target(grade.guid, subject.guid));
+    ASSERT_EQ(page.ids.size(), 1);
+    const QString address = video_address(base_url, page.ids.first());
+    ASSERT_FALSE(address.isEmpty());
+
+    const qint64 size = qint64{5} * 1024 * 1024;
+    QByteArray video = padded_sample_video(size);
+    ASSERT_EQ(video.size(), size);
+    QBuffer file(&video);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mp4_shape(file), Mp4Shape::Whole);
+
+    // A site that sent the whole file at this rate would take over a minute.
+    FetchLimits limits;
+    limits.deadline = std::chrono::seconds(10);
+    const auto ranged_get = [&](const QByteArray &range) {
+        return http_get(address, {{"Range", "bytes=" + range}}, limits);
+    };
+    constexpr int range = 16 * 1024;
+    QElapsedTimer held;
+    held.start();
+    const HttpResponse first = ranged_get("0-" + QByteArray::number(range - 1));
+    const HttpResponse last = ranged_get(QByteArray::number(size - range) + "-");
+    const qint64 held_ms = held.elapsed();
+    EXPECT_EQ(first.status, 206);
+    EXPECT_EQ(first.body, video.left(range));
+    EXPECT_EQ(last.status, 206);
+    EXPECT_EQ(last.body, video.right(range));
+    EXPECT_EQ(ranged_get(QByteArray::number(size) + "-").status, 416);
+    EXPECT_GE(held_ms, 4 * FileServer::pause.count());
+}
+
 TEST_F(DemoSiteProgramTest, RefusesWhatItCannotServe)
 {
     struct Case {
@@ -203,6 +258,8 @@ TEST_F(DemoSiteProgramTest, RefusesWhatItCannotServe)
         {{"--pages-per-subject", "0"}, 2, "--pages-per-subject takes a whole number from 1 to 50"},
         {{"--courses-per-page", "four"}, 2, "--courses-per-page takes a whole number from 1 to 20"},
         {{"--port", "70000"}, 2, "--port takes a whole number from 0 to 65535"},
+        {{"--video-mib", "1025"}, 2, "--video-mib takes a whole number from 1 to 1024"},
+        {{"--rate-kib", "0"}, 2, "--rate-kib takes a whole number from 1 to 102400"},
         {{"--port", QString::number(occupant.port())}, 1, "cannot listen on 127.0.0.1:"},
     };
     for (const Case &test_case : cases) {

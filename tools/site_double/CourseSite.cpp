@@ -236,7 +236,7 @@ CourseSite::Server::Reply CourseSite::Server::reply_for(const LoggedRequest &req
     return CannedAnswer::html(catalog_pages::not_found_page(), 404);
 }
 
-CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
+CourseSite::CourseSite(quint16 port, int workers) : server_(std::make_unique<Server>())
 {
     httplib::Server &http = server_->http;
     // Connections are kept alive as a web server keeps them, and closed after five seconds
@@ -261,7 +261,7 @@ CourseSite::CourseSite(quint16 port) : server_(std::make_unique<Server>())
 #endif
     });
     // Requests held back by faults each occupy a worker.
-    http.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    http.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     http.set_pre_routing_handler(
         [server = server_.get()](const httplib::Request &request, httplib::Response &response) {
             server->serve(request, response);

@@ -57,7 +57,8 @@ public:
     static constexpr int idle_connection_seconds = 5;
 
     // Port 0 takes a free port. Throws std::runtime_error when the port cannot be bound.
-    explicit CourseSite(quint16 port = 0);
+    // Each connection, also one kept alive and idle, occupies one of the workers.
+    explicit CourseSite(quint16 port = 0, int workers = 16);
     // Stops at once, also while requests are held back by faults.
     ~CourseSite();
     CourseSite(const CourseSite &) = delete;
