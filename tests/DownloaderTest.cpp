@@ -1253,7 +1253,8 @@ TEST_F(DownloaderTest, APartialFileReplacedBetweenTwoTriesIsNotResumed)
         return requests_for(url).size() == 1
             && QFile(job.partial_path()).size() == qint64{100} * 1024;
     }));
-    ASSERT_TRUE(QFile::remove(job.partial_path()));
+    // Windows removes no file that is open: the worker closes it once it has seen the drop.
+    ASSERT_TRUE(eventually([&] { return QFile::remove(job.partial_path()); }));
     QFile other(job.partial_path());
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.write(QByteArray(5000, 'x'));

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -112,13 +113,16 @@ long receive(Socket socket, char *buffer, int size)
     return static_cast<long>(::recv(native(socket), buffer, size, 0));
 }
 
-void shut_down(Socket socket)
+bool readable_within(Socket socket, std::chrono::milliseconds wait)
 {
-#ifdef _WIN32
-    ::shutdown(native(socket), SD_BOTH);
-#else
-    ::shutdown(native(socket), SHUT_RDWR);
-#endif
+    fd_set sockets;
+    FD_ZERO(&sockets);
+    FD_SET(native(socket), &sockets);
+    timeval limit{};
+    limit.tv_sec = static_cast<long>(wait.count() / 1000);
+    limit.tv_usec = static_cast<long>(wait.count() % 1000 * 1000);
+    // The first argument is the highest socket plus one on POSIX; Windows ignores it.
+    return ::select(static_cast<int>(native(socket)) + 1, &sockets, nullptr, nullptr, &limit) > 0;
 }
 
 } // namespace loopback_socket

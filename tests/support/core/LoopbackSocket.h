@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdint>
 
 // The few calls on TCP sockets of the loopback interface that the port helpers of the
@@ -22,7 +23,7 @@ void connect(Socket socket, quint16 port);
 Socket accept(Socket listener);
 // What recv() answers: the count of bytes read, 0 at the end, negative on failure.
 long receive(Socket socket, char *buffer, int size);
-// Ends both directions: a receive() waiting on the socket, in any thread, answers 0.
-void shut_down(Socket socket);
+// Whether the socket has bytes (or its end) to receive within wait.
+bool readable_within(Socket socket, std::chrono::milliseconds wait);
 
 } // namespace loopback_socket

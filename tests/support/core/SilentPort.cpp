@@ -15,8 +15,6 @@ SilentPort::~SilentPort()
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        if (reading_)
-            shut_down(*reading_);
     }
     // A connection of its own wakes the server from accept().
     const Socket wake = open_tcp();
@@ -42,22 +40,25 @@ void SilentPort::serve()
                 close(connection);
                 return;
             }
-            reading_ = connection;
             connections_.push_back(std::chrono::steady_clock::now());
         }
         // The request is read to the end of its head: closing with unread bytes would
-        // reset the connection instead of ending it.
+        // reset the connection instead of ending it. A client in the thread that ends the
+        // port may never send it (it sends from the event loop, which the port's end holds
+        // up), so the wait for it ends with the port.
         QByteArray request;
         char buffer[4096];
         while (!request.contains("\r\n\r\n")) {
+            if (!readable_within(connection, std::chrono::milliseconds(20))) {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                if (stopping_)
+                    break;
+                continue;
+            }
             const long count = receive(connection, buffer, sizeof buffer);
             if (count <= 0)
                 break;
             request.append(buffer, static_cast<int>(count));
-        }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            reading_.reset();
         }
         close(connection);
     }

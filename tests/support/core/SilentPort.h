@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,9 +30,6 @@ private:
     quint16 port_ = 0;
     mutable std::mutex mutex_;
     bool stopping_ = false;
-    // The connection whose request is being read: a client in this thread may not send it
-    // before the port is gone, so the port's end cuts it.
-    std::optional<loopback_socket::Socket> reading_;
     std::vector<std::chrono::steady_clock::time_point> connections_;
     std::thread server_;
 };
