@@ -59,6 +59,18 @@ VideoFile slow_video_file(const QByteArray &bytes, std::chrono::milliseconds pau
     return file;
 }
 
+// The byte ranges "a-b" the worker asked for, each the piece of one connection.
+QStringList piece_ranges(const QVector<LoggedRequest> &requests)
+{
+    QStringList ranges;
+    for (const LoggedRequest &request : requests) {
+        const QByteArray range = request.header("Range");
+        if (range.startsWith("bytes=") && !range.endsWith('-'))
+            ranges.append(QString::fromLatin1(range.mid(6)));
+    }
+    return ranges;
+}
+
 // The downloader's own settings file in the queue's folder, holding ini.
 void write_downloader_settings(const QString &queue_folder, const QByteArray &ini)
 {
@@ -207,6 +219,17 @@ protected:
                 found.append(request);
         }
         return found;
+    }
+
+    // Waits until every piece that the queue's first job stored is asked for at url, as a
+    // worker stores its pieces before it asks for any; false when that does not come.
+    bool first_jobs_pieces_all_asked(const QString &url) const
+    {
+        return eventually([&] {
+            const std::vector<DownloadJob> jobs = jobs_in_order();
+            return !jobs.empty() && !jobs[0].pieces.isEmpty()
+                && piece_ranges(requests_for(url)).size() >= jobs[0].pieces.size();
+        });
     }
 
     QStringList range_requests(const QString &url) const
@@ -1637,18 +1660,6 @@ namespace {
 
 constexpr qint64 mebibyte = qint64{1024} * 1024;
 
-// The byte ranges "a-b" the worker asked for, each the piece of one connection.
-QStringList piece_ranges(const QVector<LoggedRequest> &requests)
-{
-    QStringList ranges;
-    for (const LoggedRequest &request : requests) {
-        const QByteArray range = request.header("Range");
-        if (range.startsWith("bytes=") && !range.endsWith('-'))
-            ranges.append(QString::fromLatin1(range.mid(6)));
-    }
-    return ranges;
-}
-
 } // namespace
 
 TEST_F(DownloaderTest, ALargeVideoComesInPiecesJoinedInOrderWhateverTheTimingOfTheAnswers)
@@ -1951,11 +1962,7 @@ TEST_F(DownloaderTest, TheSettingsFileLimitsTheVideosAndConnectionsAtOnce)
     start_worker(worker);
     // Held once the first video's pieces, stored in its job before any is asked for, are all
     // asked for.
-    const bool all_asked = eventually([&] {
-        const std::vector<DownloadJob> jobs = jobs_in_order();
-        return !jobs.empty() && !jobs[0].pieces.isEmpty()
-            && piece_ranges(requests_for(urls[0])).size() >= jobs[0].pieces.size();
-    });
+    const bool all_asked = first_jobs_pieces_all_asked(urls[0]);
     const QStringList first_pieces = piece_ranges(requests_for(urls[0]));
     const int second_asked = requests_for(urls[1]).size();
     let_go->raise();
@@ -1984,11 +1991,7 @@ TEST_F(DownloaderTest, ValuesOfTheSettingsFileThatAreNoNumbersAreToldAndTheOwnNu
 
     QProcess worker;
     start_worker(worker);
-    const bool all_asked = eventually([&] {
-        const std::vector<DownloadJob> jobs = jobs_in_order();
-        return !jobs.empty() && !jobs[0].pieces.isEmpty()
-            && piece_ranges(requests_for(url)).size() >= jobs[0].pieces.size();
-    });
+    const bool all_asked = first_jobs_pieces_all_asked(url);
     const QStringList pieces = piece_ranges(requests_for(url));
     let_go->raise();
     ASSERT_TRUE(worker.waitForFinished(process_wait_ms)) << "the worker did not end";
